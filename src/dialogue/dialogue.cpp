@@ -1,0 +1,84 @@
+#include "dialogue/dialogue.h"
+
+#include <algorithm>
+
+#include "entry/entry.h"
+#include "geodesy/geodesy.h"
+
+namespace korvale {
+namespace {
+
+enum class MenuChoice { Quit, Stay, Chosen };
+
+// Upper and lower case differ; anything not in the menu is ignored silently.
+MenuChoice apply_menu_answer(DialogueState& state) {
+    switch (state.menu_answer) {
+        case 'Q':
+        case 'q': return MenuChoice::Quit;
+        case '1': state.field = FieldId::from_lat; return MenuChoice::Chosen;
+        case '2': state.field = FieldId::from_lng; return MenuChoice::Chosen;
+        case '3': state.field = FieldId::to_lat; return MenuChoice::Chosen;
+        case '4': state.field = FieldId::to_lng; return MenuChoice::Chosen;
+        default: return MenuChoice::Stay;
+    }
+}
+
+MenuChoice run_menu_step(DialogueState& state, Console& console) {
+    console.commands.run_screen_command(ScreenCommand::ClrCmd);
+    show_menu_prompt(console.writer);
+    state.menu_answer = read_text_field(console.input, 1, 1).front();
+    return apply_menu_answer(state);
+}
+
+void run_entry_step(DialogueState& state, Console& console) {
+    if (enter_field(state, state.field, console) != EntryOutcome::Rejected)
+        state.field = FieldId::menu;
+}
+
+void quit(Console& console) {
+    console.commands.run_screen_command(ScreenCommand::Cls);
+    console.writer.finish_output();
+}
+
+}  // namespace
+
+void recompute_if_due(DialogueState& state) {
+    std::array<double, 4> current{};
+    std::transform(coordinate_fields.begin(), coordinate_fields.end(), current.begin(),
+                   [&](FieldId k) { return state.fixes[k].decimal_degrees; });
+    const bool changed = current != state.last_computed;  // exact, no tolerance
+    const bool all_set = std::none_of(current.begin(), current.end(),
+                                      [](double degrees) { return degrees == 0.0; });
+    if (!changed || !all_set) return;
+    state.last_computed = current;
+    compute_route(current[0], current[1], current[2], current[3], state.route);
+}
+
+void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands) {
+    ConsoleWriter writer(output);
+    Console console{input, writer, commands};
+    DialogueState state;
+
+    commands.run_screen_command(ScreenCommand::StartupScreen);
+    draw_start_screen(console, state.fixes);
+    for (;;) {
+        recompute_if_due(state);
+        draw_results(console, state.route);
+        if (state.field != FieldId::menu) {
+            run_entry_step(state, console);
+        } else if (run_menu_step(state, console) == MenuChoice::Quit) {
+            quit(console);
+            return;
+        }
+    }
+}
+
+void run_dialogue() {
+    put_command_directory_on_path();
+    StandardInput input;
+    StandardOutput output;
+    SystemScreenCommands commands;
+    run_dialogue(input, output, commands);
+}
+
+}  // namespace korvale

@@ -1,0 +1,40 @@
+// The program's main routine: the opening screen, then the cycle of result
+// refresh, menu and coordinate entry until the user quits.
+#pragma once
+
+#include "dialogue/dialogue_state.h"
+#include "dialogue/fatal_error.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+
+namespace korvale {
+
+// Runs on the process's own console and screen commands. Returns after the
+// user quits; throws FatalError for the faults that end the run.
+void run_dialogue();
+
+// The same dialogue over the given console and command runner.
+void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands);
+
+// Computes the route when all four coordinates are set and one changed.
+void recompute_if_due(DialogueState& state);
+
+// Runs the screen commands as the system does: through the interpreter named
+// by COMSPEC, or else through the standard command service with the
+// program's own command directory first on the PATH.
+class SystemScreenCommands : public ScreenCommandRunner {
+public:
+    void run_screen_command(ScreenCommand command) override;
+};
+
+// Thrown when the standard command service cannot run a command at all.
+class CommandServiceFailed : public FatalError {
+public:
+    CommandServiceFailed(ScreenCommand command, int error_number);
+};
+
+// Puts the directory of the program's own screen commands first on PATH,
+// found from where the executable lives; does nothing if it is not there.
+void put_command_directory_on_path();
+
+}  // namespace korvale

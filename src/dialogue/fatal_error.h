@@ -1,0 +1,26 @@
+// Conditions that end the run at once. They unwind to main, which writes the
+// diagnostic on standard error and returns the exit status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace korvale {
+
+class FatalError : public std::runtime_error {
+public:
+    FatalError(const std::string& diagnostic, int exit_status)
+        : std::runtime_error(diagnostic), exit_status_(exit_status) {}
+    int exit_status() const { return exit_status_; }
+
+private:
+    int exit_status_;
+};
+
+// End of input, a failed read or write on the console, or a command service
+// that could not run a screen command.
+inline constexpr int console_failure_status = 12;
+// A character that no number can hold in a coordinate's number columns.
+inline constexpr int invalid_character_status = 4;
+
+}  // namespace korvale

@@ -1,0 +1,149 @@
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "entry/entry.h"
+
+namespace korvale {
+namespace {
+
+// Where the reader stands in a number such as "-12.5E+3".
+enum class NumberState { Lead, IntegerDigits, Fraction, Exponent, ExponentDigits };
+
+// The parts of a number as they were taken, before any conversion.
+struct NumberParts {
+    bool negative = false;
+    bool has_point = false;
+    std::string integer_digits;  // the lead zeros are not among them
+    std::string fraction_digits;
+    char exponent_sign = '+';
+    std::string exponent_digits;
+
+    bool has_nonzero_digit() const {
+        return !integer_digits.empty() ||
+               fraction_digits.find_first_not_of('0') != std::string::npos;
+    }
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_exponent_letter(char c) {
+    const int upper = std::toupper(static_cast<unsigned char>(c));
+    return upper == 'E' || upper == 'D' || upper == 'Q';
+}
+
+bool is_word_start(char c) {
+    const int upper = std::toupper(static_cast<unsigned char>(c));
+    return upper == 'I' || upper == 'N';
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return true;
+}
+
+// INF or NAN, which must fill the rest of the field exactly.
+double read_word(std::string_view rest, bool negative) {
+    if (equals_ignoring_case(rest, "INF"))
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    if (equals_ignoring_case(rest, "NAN")) return std::numeric_limits<double>::quiet_NaN();
+    throw InvalidCharacter(static_cast<unsigned char>(rest.front()));
+}
+
+// The digits as decimal text: without a point of its own the last
+// `implied_decimals` integer digits become the fraction.
+std::string mantissa_text(const NumberParts& parts, int implied_decimals) {
+    if (parts.has_point) return parts.integer_digits + "." + parts.fraction_digits;
+    const auto decimals = static_cast<std::size_t>(implied_decimals);
+    std::string digits = parts.integer_digits;
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, ".");
+    return digits;
+}
+
+// The nearest double to the number the parts spell; the sign applies last.
+double to_double(const NumberParts& parts, int implied_decimals) {
+    if (!parts.has_nonzero_digit()) return 0.0;
+    std::string text = mantissa_text(parts, implied_decimals);
+    if (!parts.exponent_digits.empty()) text += std::string("e") + parts.exponent_sign + parts.exponent_digits;
+    double magnitude = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = parts.exponent_sign == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+    return parts.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+InvalidCharacter::InvalidCharacter(unsigned char character)
+    : FatalError(std::string("invalid decimal character ") +
+                     (character >= 32 && character <= 126
+                          ? std::string("'") + static_cast<char>(character) + "'"
+                          : "of code " + std::to_string(character)) +
+                     " found in the answer",
+                 invalid_character_status),
+      character_(character) {}
+
+double read_number_field(std::span<const char> text, std::size_t first_column, std::size_t width,
+                         int implied_decimals) {
+    const std::string_view field(text.data() + first_column - 1, width);
+    NumberParts parts;
+    NumberState state = NumberState::Lead;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        const auto invalid = [c] { return InvalidCharacter(static_cast<unsigned char>(c)); };
+        switch (state) {
+            case NumberState::Lead:
+                if (c == '-') {
+                    parts.negative = true;
+                } else if (c == '.') {
+                    parts.has_point = true;
+                    state = NumberState::Fraction;
+                } else if (c >= '1' && c <= '9') {
+                    parts.integer_digits += c;
+                    state = NumberState::IntegerDigits;
+                } else if (is_exponent_letter(c)) {
+                    state = NumberState::Exponent;
+                } else if (is_word_start(c) && field.size() - i >= 3) {
+                    return read_word(field.substr(i), parts.negative);
+                } else if (c != ' ' && c != '+' && c != '0') {
+                    throw invalid();
+                }
+                break;
+            case NumberState::IntegerDigits:
+            case NumberState::Fraction:
+                if (is_digit(c)) {
+                    (state == NumberState::Fraction ? parts.fraction_digits : parts.integer_digits) += c;
+                } else if (c == '.' && state == NumberState::IntegerDigits) {
+                    parts.has_point = true;
+                    state = NumberState::Fraction;
+                } else if (c == '+' || c == '-') {
+                    parts.exponent_sign = c;
+                    state = NumberState::ExponentDigits;
+                } else if (is_exponent_letter(c)) {
+                    state = NumberState::Exponent;
+                } else {
+                    throw invalid();
+                }
+                break;
+            case NumberState::Exponent:
+                if (c == '+' || c == '-') parts.exponent_sign = c;
+                else if (is_digit(c)) parts.exponent_digits += c;
+                else throw invalid();
+                state = NumberState::ExponentDigits;
+                break;
+            case NumberState::ExponentDigits:
+                if (!is_digit(c)) throw invalid();
+                parts.exponent_digits += c;
+                break;
+        }
+    }
+    return to_double(parts, implied_decimals);
+}
+
+}  // namespace korvale

@@ -1,0 +1,97 @@
+// The console text layer: every character the program writes and every answer
+// it reads passes through here.
+//
+// Output is a sequence of records. Position 1 of a record is its control
+// character, never written; the line end of a record is owed until the next
+// record begins, so a prompt leaves the cursor right after its last character.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialogue/fatal_error.h"
+
+namespace korvale {
+
+// Where the console's characters go. write() returns only when every byte
+// has reached the console, because the screen commands write to the same
+// console between two records.
+class ConsoleOutput {
+public:
+    virtual ~ConsoleOutput() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// Where typed characters come from, one byte at a time (0 to 255, none of
+// them special). nullopt at the end of input; a failed read throws ReadFailed.
+class ConsoleInput {
+public:
+    virtual ~ConsoleInput() = default;
+    virtual std::optional<unsigned char> read_byte() = 0;
+};
+
+class InputEnded : public FatalError {
+public:
+    InputEnded() : FatalError("end of file reached on standard input", console_failure_status) {}
+};
+
+class ReadFailed : public FatalError {
+public:
+    explicit ReadFailed(int error_number);
+};
+
+class WriteFailed : public FatalError {
+public:
+    explicit WriteFailed(int error_number);
+};
+
+class ConsoleWriter {
+public:
+    explicit ConsoleWriter(ConsoleOutput& output) : output_(output) {}
+
+    // Writes a record (control character first) after the owed line end, or,
+    // for the first record of the run, after a carriage return; an empty first
+    // record writes a single blank.
+    void write_record(std::string_view record);
+    // The record of a blank control character and `text`, whole.
+    void write_text_line(std::string_view text);
+    // Writes the line end still owed, if any; called once at the end of the run.
+    void finish_output();
+    bool line_open() const { return line_open_; }
+
+private:
+    ConsoleOutput& output_;
+    bool line_open_ = false;
+};
+
+// `value` in exactly `width` characters with `decimals` digits after the
+// point, rounded half away from zero on the exact binary value, at most 16
+// significant digits, zero without a sign, and `width` asterisks when it does
+// not fit. Infinities and NaNs do not fit any width.
+std::string format_fixed(double value, int width, int decimals);
+
+// Reads one line and returns a text of exactly `length` characters made of
+// its first `width` characters, blank-padded (or its last `length` of them
+// when width exceeds length). The rest of the line is read and dropped as it
+// arrives. Throws InputEnded when the input ends before any character.
+std::string read_text_field(ConsoleInput& input, std::size_t width, std::size_t length);
+
+// The process's standard input and output.
+class StandardInput : public ConsoleInput {
+public:
+    std::optional<unsigned char> read_byte() override;
+
+private:
+    char buffer_[4096];
+    std::size_t size_ = 0;
+    std::size_t next_ = 0;
+};
+
+class StandardOutput : public ConsoleOutput {
+public:
+    void write(std::string_view bytes) override;
+};
+
+}  // namespace korvale

@@ -1,0 +1,45 @@
+// The one fixed screen: its texts, the rows they land on and the order in
+// which they are written. Rows are reached by running "home" and counting
+// empty lines down; nothing is ever erased by the program itself.
+#pragma once
+
+#include <string_view>
+
+#include "dialogue/dialogue_state.h"
+#include "screen/console.h"
+
+namespace korvale {
+
+enum class ScreenCommand { StartupScreen, Home, ClrCmd, Cls };
+
+// The command text run for each screen command: "kor_scrn", "home",
+// "clrcmd", "cls".
+std::string_view command_text(ScreenCommand command);
+
+// Runs one screen command on the console and returns when it has ended.
+class ScreenCommandRunner {
+public:
+    virtual ~ScreenCommandRunner() = default;
+    virtual void run_screen_command(ScreenCommand command) = 0;
+};
+
+// The three things the program talks to.
+struct Console {
+    ConsoleInput& input;
+    ConsoleWriter& writer;
+    ScreenCommandRunner& commands;
+};
+
+// Help box, title and coordinate lines, then the instruction line on row 25;
+// runs "home" twice.
+void draw_start_screen(Console& console, const Fixes& fixes);
+// Runs "home", then the result block on rows 16 to 21, leaving the cursor
+// after the bearing so that the next prompt lands on row 22.
+void draw_results(Console& console, const RouteResult& route);
+void show_menu_prompt(ConsoleWriter& writer);
+void show_field_prompt(ConsoleWriter& writer, FieldId field);
+void write_field_line(ConsoleWriter& writer, FieldId field, const GeoFix& fix);
+// Runs "home", moves down to the field's own row and writes its line again.
+void redraw_field_line(Console& console, FieldId field, const GeoFix& fix);
+
+}  // namespace korvale
