@@ -1,0 +1,1 @@
+# Install layout packages (CPack) are configured here.
