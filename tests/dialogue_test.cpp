@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue/dialogue.h"
+#include "entry/entry.h"
+#include "support/expected_screen.h"
+#include "support/fake_console.h"
+
+namespace korvale {
+namespace {
+
+using testing::FakeConsole;
+using testing::ScreenRows;
+
+const std::string menu_prompt =
+    "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: ";
+
+// Runs a whole session on typed input; true when it ended by quitting.
+bool run_session(FakeConsole& console) {
+    try {
+        run_dialogue(console, console, console);
+        return true;
+    } catch (const InputEnded&) {
+        return false;
+    }
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Dialogue, StartsWithTheStartupCommandBeforeAnyOutput) {
+    FakeConsole console("q\n");
+    ASSERT_TRUE(run_session(console));
+    EXPECT_EQ(console.transcript().rfind("{kor_scrn} \n\n\n", 0), 0u);
+    EXPECT_EQ(console.commands_run(ScreenCommand::StartupScreen), 1u);
+}
+
+TEST(Dialogue, QuittingClearsTheScreenAndEndsTheOwedLine) {
+    FakeConsole console("q\n");
+    ASSERT_TRUE(run_session(console));
+    const std::string& written = console.transcript();
+    const std::string ending = "{clrcmd}\n" + menu_prompt + "{cls}\n";
+    EXPECT_EQ(written.substr(written.size() - ending.size()), ending);
+}
+
+TEST(Dialogue, MenuAnswers) {
+    struct Case {
+        const char* line;
+        bool quits;
+        const char* next_prompt;  // after the answer, when it does not quit
+    } const cases[] = {
+        {"q", true, ""},
+        {"Q", true, ""},
+        {"Quit", true, ""},
+        {"quit", true, ""},
+        {"1x", false, "Enter FROM Latitude <ddmmss.s>: "},
+        {"2", false, "Enter FROM Longitude <ddmmss.s>: "},
+        {"3", false, "Enter TO Latitude <ddmmss.s>: "},
+        {"4", false, "Enter TO Longitude <ddmmss.s>: "},
+        {" 1", false, menu_prompt.c_str()},
+        {"0", false, menu_prompt.c_str()},
+        {"5", false, menu_prompt.c_str()},
+        {"a", false, menu_prompt.c_str()},
+        {"\t", false, menu_prompt.c_str()},
+        {"", false, menu_prompt.c_str()},
+    };
+    for (const Case& c : cases) {
+        FakeConsole console(std::string(c.line) + "\n");
+        EXPECT_EQ(run_session(console), c.quits) << c.line;
+        if (c.quits) continue;
+        const std::string& written = console.transcript();
+        const std::string after_answer = written.substr(written.find(menu_prompt) + menu_prompt.size());
+        // The next cycle redraws the results, then clears the prompt row and asks.
+        EXPECT_EQ(after_answer.substr(after_answer.rfind("{clrcmd}")), "{clrcmd}\n" + std::string(c.next_prompt))
+            << c.line;
+        EXPECT_EQ(count_of(after_answer, "{home}"), 1u) << c.line;
+        EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
+    }
+}
+
+TEST(Dialogue, ARejectedEntryAsksTheSameFieldAndAnEmptyOneReturnsToTheMenu) {
+    FakeConsole console("3\n402660.0\n4026463\n\nq\n");
+    ASSERT_TRUE(run_session(console));
+    const std::string& written = console.transcript();
+    EXPECT_EQ(count_of(written, "Enter TO Latitude <ddmmss.s>: "), 3u);
+    EXPECT_EQ(count_of(written, menu_prompt), 2u);
+    EXPECT_EQ(count_of(written, "<3> TO   lat"), 1u);  // never redrawn
+}
+
+// Worked example: 45N 100W to 46N 99W, 135.87 km at 35.12 degrees.
+const char* const example_entries[] = {"1\n450000.0\n", "2\n1000000.0\n", "3\n460000.0\n", "4\n0990000.0\n"};
+
+ScreenRows example_screen() {
+    ScreenRows rows;
+    rows.from_lat = "<1> FROM lat =   45. 0. 0.0";
+    rows.from_lng = "<2> FROM lng =  100. 0. 0.0";
+    rows.to_lat = "<3> TO   lat =   46. 0. 0.0";
+    rows.to_lng = "<4> TO   lng =   99. 0. 0.0";
+    rows.km = " Distance km =    135.87";
+    rows.m = "          m  =        135872.44";
+    rows.mi = "          mi =     84.45";
+    rows.ft = "          ft =        445871.02";
+    rows.bearing = " Bearing deg =     35.12";
+    return rows;
+}
+
+TEST(Dialogue, FiguresAppearInTheCycleAfterTheFourthAcceptance) {
+    FakeConsole three_set;
+    for (int i = 0; i < 3; ++i) three_set.type(example_entries[i]);
+    EXPECT_FALSE(run_session(three_set));
+    EXPECT_EQ(three_set.screen().row(16).substr(0, 24), " Distance km =      0.00");
+
+    FakeConsole four_set;
+    for (const char* entry : example_entries) four_set.type(entry);
+    EXPECT_FALSE(run_session(four_set));
+    EXPECT_EQ(four_set.screen().all_rows(), example_screen().rows());
+    EXPECT_EQ(four_set.screen().cursor_row(), 22);
+    EXPECT_EQ(four_set.screen().cursor_column(), 69);
+}
+
+TEST(Dialogue, TheLongerEntryPromptVanishesUnderTheMenuPrompt) {
+    FakeConsole console("2\n1000000.0\n");
+    EXPECT_FALSE(run_session(console));
+    EXPECT_EQ(console.screen().row(22), "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit:");
+}
+
+TEST(Dialogue, EndOfInputAtTheMenuLeavesTheScreenAsItIs) {
+    FakeConsole console;
+    EXPECT_FALSE(run_session(console));
+    EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
+    const std::string& written = console.transcript();
+    EXPECT_EQ(written.substr(written.size() - menu_prompt.size()), menu_prompt);
+}
+
+TEST(Dialogue, AnInvalidCharacterEndsTheRunWithoutQuitting) {
+    FakeConsole console("1\n40 26 46.3 N\nq\n");
+    EXPECT_THROW(run_dialogue(console, console, console), InvalidCharacter);
+    EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
+}
+
+struct RecomputeFixture : ::testing::Test {
+    DialogueState state;
+    void set_all(double from_lat, double from_lng, double to_lat, double to_lng) {
+        state.fixes[FieldId::from_lat].decimal_degrees = from_lat;
+        state.fixes[FieldId::from_lng].decimal_degrees = from_lng;
+        state.fixes[FieldId::to_lat].decimal_degrees = to_lat;
+        state.fixes[FieldId::to_lng].decimal_degrees = to_lng;
+    }
+};
+
+TEST_F(RecomputeFixture, NothingIsComputedUntilAllFourAreSet) {
+    set_all(45.0, 100.0, 46.0, 0.0);
+    recompute_if_due(state);
+    EXPECT_EQ(state.route.distance_km, 0.0);
+    EXPECT_EQ(state.last_computed, (std::array<double, 4>{}));
+}
+
+TEST_F(RecomputeFixture, OnlyAChangedValueIsComputedAgain) {
+    set_all(45.0, 100.0, 46.0, 99.0);
+    recompute_if_due(state);
+    EXPECT_EQ(state.last_computed, (std::array<double, 4>{45.0, 100.0, 46.0, 99.0}));
+    const double first = state.route.distance_km;
+    EXPECT_GT(first, 135.0);
+
+    state.route.distance_km = -1.0;  // would be overwritten by a computation
+    set_all(45.0, 100.0, 46.0, 99.0);
+    recompute_if_due(state);
+    EXPECT_EQ(state.route.distance_km, -1.0);
+
+    set_all(45.0, 100.0, 46.0, 99.00000000000001);  // one bit apart is a change
+    recompute_if_due(state);
+    EXPECT_NE(state.route.distance_km, -1.0);
+}
+
+}  // namespace
+}  // namespace korvale

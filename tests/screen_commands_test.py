@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Runs the four screen commands in a real 80x25 terminal, a tmux pane, and
+checks the screen and the cursor each one leaves behind.
+
+Usage: screen_commands_test.py LIBEXEC_DIR
+"""
+
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+COLUMNS, ROWS = 80, 25
+POLL_LIMIT_S = 10.0
+POLL_STEP_S = 0.02
+COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
+
+# The cursor sits right after a prompt on row 21; the row below it holds a
+# longer answer of 79 characters, which clrcmd must blank entirely.
+PROMPT_ROW, PROMPT = 20, "Latitude of the first point (degrees):  "
+ANSWER_ROW = 21
+CURSOR_AFTER_PROMPT = (len(PROMPT), PROMPT_ROW)
+
+
+class Failure(Exception):
+    pass
+
+
+def filled_rows():
+    rows = []
+    for row in range(ROWS):
+        text = f"row {row + 1:02d} " + "abcdefghijklmnopqrstuvwxyz" * 3
+        rows.append(text[:COLUMNS])
+    rows[PROMPT_ROW] = PROMPT
+    rows[ANSWER_ROW] = ("answer " + "9876543210" * 8)[:COLUMNS - 1]
+    # A full bottom row would leave the terminal waiting to wrap.
+    rows[-1] = rows[-1][:COLUMNS - 1]
+    return rows
+
+
+FILLED = filled_rows()
+BLANK = [""] * ROWS
+WITHOUT_ANSWER = FILLED[:ANSWER_ROW] + [""] + FILLED[ANSWER_ROW + 1:]
+
+
+def fill_bytes(cursor):
+    """Control strings that draw FILLED and leave the cursor at `cursor`."""
+    parts = ["\x1b[H\x1b[2J"]
+    parts += [f"\x1b[{row + 1};1H{text}" for row, text in enumerate(FILLED)]
+    column, row = cursor
+    parts.append(f"\x1b[{row + 1};{column + 1}H")
+    return "".join(parts).encode()
+
+
+@dataclass
+class PaneCase:
+    name: str
+    command: str
+    tty_mode: str  # the stty settings the command runs under
+    cursor_before: tuple
+    rows_after: list
+    cursor_after: tuple
+
+
+PANE_CASES = [
+    PaneCase("kor_scrn leaves a blank screen, cursor top-left",
+             "kor_scrn", "sane", (33, 12), BLANK, (0, 0)),
+    PaneCase("home moves the cursor top-left and changes no cell",
+             "home", "sane", (33, 12), FILLED, (0, 0)),
+    PaneCase("clrcmd blanks the row below and keeps the cursor, cooked tty",
+             "clrcmd", "sane", CURSOR_AFTER_PROMPT, WITHOUT_ANSWER,
+             CURSOR_AFTER_PROMPT),
+    PaneCase("clrcmd blanks the row below and keeps the cursor, raw tty",
+             "clrcmd", "raw -echo", CURSOR_AFTER_PROMPT, WITHOUT_ANSWER,
+             CURSOR_AFTER_PROMPT),
+    PaneCase("cls clears the screen, cursor top-left",
+             "cls", "sane", (33, 12), BLANK, (0, 0)),
+]
+
+# Without a usable terminal description every command writes nothing.
+NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
+
+
+class Tmux:
+    """A private tmux server on a socket of its own in the work directory,
+    so no other session is ever touched."""
+
+    def __init__(self, workdir):
+        self.socket = os.path.join(workdir, "tmux.sock")
+        self.config = os.path.join(workdir, "tmux.conf")
+        with open(self.config, "w") as config:
+            config.write("set -g status off\n"
+                         "set -g default-terminal tmux-256color\n")
+        self.env = {k: v for k, v in os.environ.items() if k != "TMUX"}
+
+    def run(self, *args):
+        result = subprocess.run(
+            ["tmux", "-S", self.socket, "-f", self.config, *args],
+            env=self.env, capture_output=True, text=True,
+            timeout=POLL_LIMIT_S)
+        if result.returncode != 0:
+            raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def kill_server(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
+                       env=self.env, capture_output=True, timeout=POLL_LIMIT_S)
+
+
+class Pane:
+    def __init__(self, tmux, session, script):
+        self.tmux = tmux
+        self.id = tmux.run("new-session", "-d", "-s", session,
+                           "-x", str(COLUMNS), "-y", str(ROWS),
+                           "-P", "-F", "#{pane_id}", "sh", script).strip()
+
+    def title_and_cursor(self):
+        out = self.tmux.run("display", "-p", "-t", self.id,
+                            "#{cursor_x} #{cursor_y} #{pane_title}")
+        column, row, title = out.rstrip("\n").split(" ", 2)
+        return title, (int(column), int(row))
+
+    def rows(self):
+        lines = self.tmux.run("capture-pane", "-p", "-t", self.id).split("\n")
+        lines = [line.rstrip() for line in lines[:ROWS]]
+        return lines + [""] * (ROWS - len(lines))
+
+    def wait_for_title(self, title):
+        deadline = time.monotonic() + POLL_LIMIT_S
+        while self.title_and_cursor()[0] != title:
+            if time.monotonic() > deadline:
+                raise Failure(f"pane never reached '{title}' "
+                              f"within {POLL_LIMIT_S:g} s")
+            time.sleep(POLL_STEP_S)
+
+    def expect(self, stage, rows, cursor):
+        # The pane reports rows without their trailing blanks.
+        problems = [f"row {n + 1}: expected {want!r}, found {got!r}"
+                    for n, (want, got) in enumerate(zip(rows, self.rows()))
+                    if want.rstrip() != got]
+        found_cursor = self.title_and_cursor()[1]
+        if found_cursor != cursor:
+            problems.append(f"cursor (column, row from 0): expected {cursor}, "
+                            f"found {found_cursor}")
+        if problems:
+            raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
+
+
+def pane_script(workdir, libexec, case, index):
+    """A shell script that draws the screen, waits for the go signal, runs
+    the command and then marks the pane done through its title; the title
+    changes only after the terminal has taken in everything before it."""
+    fill = os.path.join(workdir, f"fill-{index}")
+    with open(fill, "wb") as out:
+        out.write(fill_bytes(case.cursor_before))
+    script = os.path.join(workdir, f"pane-{index}.sh")
+    command = os.path.join(libexec, case.command)
+    with open(script, "w") as out:
+        out.write(f"""stty {case.tty_mode}
+cat {shlex.quote(fill)}
+printf '\\033]2;ready\\033\\\\'
+tmux wait-for go-{index}
+{shlex.quote(command)}
+printf '\\033]2;done\\033\\\\'
+exec tmux wait-for never-{index}
+""")
+    return script
+
+
+def run_pane_case(tmux, workdir, libexec, case, index):
+    pane = Pane(tmux, f"case-{index}",
+                pane_script(workdir, libexec, case, index))
+    pane.wait_for_title("ready")
+    pane.expect("before the command", FILLED, case.cursor_before)
+    tmux.run("wait-for", "-S", f"go-{index}")
+    pane.wait_for_title("done")
+    pane.expect("after the command", case.rows_after, case.cursor_after)
+
+
+def run_no_terminal_case(libexec, term):
+    env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    if term is not None:
+        env["TERM"] = term
+    for command in COMMANDS:
+        result = subprocess.run([os.path.join(libexec, command)], env=env,
+                                capture_output=True, timeout=POLL_LIMIT_S)
+        if result.returncode != 0 or result.stdout or result.stderr:
+            raise Failure(f"{command}: exit {result.returncode}, "
+                          f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+
+
+def check(name, run, results):
+    try:
+        run()
+    except (Failure, subprocess.TimeoutExpired, OSError) as error:
+        print(f"FAIL {name}\n  {error}")
+        results.append(False)
+    else:
+        print(f"ok   {name}")
+        results.append(True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: screen_commands_test.py LIBEXEC_DIR")
+    libexec = os.path.abspath(sys.argv[1])
+    missing = [c for c in COMMANDS
+               if not os.access(os.path.join(libexec, c), os.X_OK)]
+    if missing:
+        sys.exit(f"not built in {libexec}: {', '.join(missing)}")
+
+    results = []
+    with tempfile.TemporaryDirectory() as workdir:
+        tmux = Tmux(workdir)
+        try:
+            for index, case in enumerate(PANE_CASES):
+                check(case.name, lambda: run_pane_case(
+                    tmux, workdir, libexec, case, index), results)
+        finally:
+            tmux.kill_server()
+    for term in NO_TERMINAL_CASES:
+        name = f"nothing written with TERM={term or '(unset)'}"
+        check(name, lambda: run_no_terminal_case(libexec, term), results)
+
+    failed = results.count(False)
+    print(f"{results.count(True)} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,92 @@
+#include "support/fake_console.h"
+
+#include <algorithm>
+
+namespace korvale::testing {
+
+std::array<std::string, ScreenModel::rows> ScreenModel::blank_screen() {
+    std::array<std::string, rows> screen;
+    screen.fill(std::string(columns, ' '));
+    return screen;
+}
+
+void ScreenModel::clear() {
+    cells_ = blank_screen();
+    row_ = 0;
+    column_ = 0;
+}
+
+void ScreenModel::new_line() {
+    column_ = 0;
+    if (row_ + 1 < rows) {
+        ++row_;
+        return;
+    }
+    std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end());
+    cells_.back() = std::string(columns, ' ');
+}
+
+void ScreenModel::put(char c) {
+    if (c == '\n') return new_line();
+    if (c == '\r') {
+        column_ = 0;
+        return;
+    }
+    if (column_ == columns) new_line();
+    cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_++)] = c;
+}
+
+void ScreenModel::write(std::string_view bytes) {
+    for (char c : bytes) put(c);
+}
+
+void ScreenModel::echo_typed(unsigned char byte) {
+    if (byte == '\n' || (byte >= 32 && byte < 127)) put(static_cast<char>(byte));
+}
+
+void ScreenModel::run(ScreenCommand command) {
+    switch (command) {
+        case ScreenCommand::StartupScreen:
+        case ScreenCommand::Cls: clear(); break;
+        case ScreenCommand::Home: row_ = column_ = 0; break;
+        case ScreenCommand::ClrCmd:
+            if (row_ + 1 < rows) cells_[static_cast<std::size_t>(row_ + 1)] = std::string(columns, ' ');
+            break;
+    }
+}
+
+std::string ScreenModel::row(int r) const {
+    std::string text = cells_[static_cast<std::size_t>(r - 1)];
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::vector<std::string> ScreenModel::all_rows() const {
+    std::vector<std::string> result;
+    for (int r = 1; r <= rows; ++r) result.push_back(row(r));
+    return result;
+}
+
+std::optional<unsigned char> FakeConsole::read_byte() {
+    if (next_ == typed_.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(typed_[next_++]);
+    screen_.echo_typed(byte);
+    return byte;
+}
+
+void FakeConsole::write(std::string_view bytes) {
+    transcript_ += bytes;
+    screen_.write(bytes);
+}
+
+void FakeConsole::run_screen_command(ScreenCommand command) {
+    transcript_ += "{" + std::string(command_text(command)) + "}";
+    commands_.push_back(command);
+    screen_.run(command);
+}
+
+std::size_t FakeConsole::commands_run(ScreenCommand command) const {
+    return static_cast<std::size_t>(std::count(commands_.begin(), commands_.end(), command));
+}
+
+}  // namespace korvale::testing

@@ -1,0 +1,69 @@
+// An in-memory console for driving the program in tests: typed input from a
+// string, the exact bytes written, each screen command recorded in its place
+// in the stream, and a model of the 80 by 25 screen they produce.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/console.h"
+#include "screen/screen.h"
+
+namespace korvale::testing {
+
+// The screen a terminal shows, as a terminal with the usual line discipline
+// draws it: a line feed goes to column 1 of the next row, typed characters
+// are echoed, and the four screen commands do what the real ones do.
+class ScreenModel {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    void write(std::string_view bytes);
+    void echo_typed(unsigned char byte);
+    void run(ScreenCommand command);
+
+    // Row r (1 to 25), without its trailing blanks.
+    std::string row(int r) const;
+    std::vector<std::string> all_rows() const;
+    int cursor_row() const { return row_ + 1; }
+    int cursor_column() const { return column_ + 1; }
+
+private:
+    void put(char c);
+    void new_line();
+    void clear();
+
+    std::array<std::string, rows> cells_ = blank_screen();
+    int row_ = 0;
+    int column_ = 0;
+
+    static std::array<std::string, rows> blank_screen();
+};
+
+class FakeConsole : public ConsoleInput, public ConsoleOutput, public ScreenCommandRunner {
+public:
+    explicit FakeConsole(std::string typed = "") : typed_(std::move(typed)) {}
+
+    std::optional<unsigned char> read_byte() override;
+    void write(std::string_view bytes) override;
+    void run_screen_command(ScreenCommand command) override;
+
+    // Bytes written, with each command as "{home}" and the like.
+    const std::string& transcript() const { return transcript_; }
+    const ScreenModel& screen() const { return screen_; }
+    std::size_t commands_run(ScreenCommand command) const;
+    void type(std::string_view more) { typed_ += more; }
+
+private:
+    std::string typed_;
+    std::size_t next_ = 0;
+    std::string transcript_;
+    ScreenModel screen_;
+    std::vector<ScreenCommand> commands_;
+};
+
+}  // namespace korvale::testing
