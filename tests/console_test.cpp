@@ -1,10 +1,11 @@
+#include "screen/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "screen/console.h"
 #include "support/fake_console.h"
 
 namespace korvale {
@@ -89,10 +90,10 @@ const FixedCase fixed_cases[] = {
     {-0.0, 8, 2, "    0.00"},
     {-0.004, 8, 2, "    0.00"},  // rounds to zero: no sign
     {-0.006, 8, 2, "   -0.01"},
-    {-0.5, 3, 1, "-.5"},          // no room for the 0 before the point
+    {-0.5, 3, 1, "-.5"},  // no room for the 0 before the point
     {-0.5, 2, 1, "**"},
-    {0.996, 4, 2, "1.00"},        // rounding carries into a new integer digit
-    {0.995, 4, 2, "0.99"},        // the double is just below 0.995
+    {0.996, 4, 2, "1.00"},          // rounding carries into a new integer digit
+    {0.995, 4, 2, "0.99"},          // the double is just below 0.995
     {99999.995, 8, 2, "99999.99"},  // likewise just below
     {99999.996, 8, 2, "********"},  // rounds to 100000.00
     {-9999.99, 8, 2, "-9999.99"},

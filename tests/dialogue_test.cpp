@@ -1,8 +1,9 @@
+#include "dialogue/dialogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "dialogue/dialogue.h"
 #include "entry/entry.h"
 #include "support/expected_screen.h"
 #include "support/fake_console.h"
@@ -74,9 +75,11 @@ TEST(Dialogue, MenuAnswers) {
         EXPECT_EQ(run_session(console), c.quits) << c.line;
         if (c.quits) continue;
         const std::string& written = console.transcript();
-        const std::string after_answer = written.substr(written.find(menu_prompt) + menu_prompt.size());
+        const std::string after_answer =
+            written.substr(written.find(menu_prompt) + menu_prompt.size());
         // The next cycle redraws the results, then clears the prompt row and asks.
-        EXPECT_EQ(after_answer.substr(after_answer.rfind("{clrcmd}")), "{clrcmd}\n" + std::string(c.next_prompt))
+        EXPECT_EQ(after_answer.substr(after_answer.rfind("{clrcmd}")),
+                  "{clrcmd}\n" + std::string(c.next_prompt))
             << c.line;
         EXPECT_EQ(count_of(after_answer, "{home}"), 1u) << c.line;
         EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
@@ -93,7 +96,8 @@ TEST(Dialogue, ARejectedEntryAsksTheSameFieldAndAnEmptyOneReturnsToTheMenu) {
 }
 
 // Worked example: 45N 100W to 46N 99W, 135.87 km at 35.12 degrees.
-const char* const example_entries[] = {"1\n450000.0\n", "2\n1000000.0\n", "3\n460000.0\n", "4\n0990000.0\n"};
+const char* const example_entries[] = {"1\n450000.0\n", "2\n1000000.0\n", "3\n460000.0\n",
+                                       "4\n0990000.0\n"};
 
 ScreenRows example_screen() {
     ScreenRows rows;
@@ -126,7 +130,8 @@ TEST(Dialogue, FiguresAppearInTheCycleAfterTheFourthAcceptance) {
 TEST(Dialogue, TheLongerEntryPromptVanishesUnderTheMenuPrompt) {
     FakeConsole console("2\n1000000.0\n");
     EXPECT_FALSE(run_session(console));
-    EXPECT_EQ(console.screen().row(22), "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit:");
+    EXPECT_EQ(console.screen().row(22),
+              "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit:");
 }
 
 TEST(Dialogue, EndOfInputAtTheMenuLeavesTheScreenAsItIs) {

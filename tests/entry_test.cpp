@@ -1,3 +1,5 @@
+#include "entry/entry.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "entry/entry.h"
 #include "support/fake_console.h"
 
 namespace korvale {
@@ -20,7 +21,9 @@ std::array<char, 12> twelve(std::string text) {
     return buffer;
 }
 
-std::string text_of(const std::array<char, 12>& buffer) { return {buffer.begin(), buffer.end()}; }
+std::string text_of(const std::array<char, 12>& buffer) {
+    return {buffer.begin(), buffer.end()};
+}
 
 TEST(Strip, SqueezesBlanksAndControlsOutOfTheUsedPart) {
     struct Case {
@@ -36,9 +39,18 @@ TEST(Strip, SqueezesBlanksAndControlsOutOfTheUsedPart) {
         {"\t\t", "", 0},
         {"40 2646.3 X", "402646.3X", 9},
         {"123456789012", "123456789012", 12},
-        {"40\xb0" "26", "40\xb0" "26", 5},  // a degree sign of an 8-bit code page stays
-        {"40\xff" "26", "4026", 4},
-        {std::string("4\0" "0\r\x7f", 5), "40\x7f", 3},
+        {"40\xb0"
+         "26",
+         "40\xb0"
+         "26",
+         5},  // a degree sign of an 8-bit code page stays
+        {"40\xff"
+         "26",
+         "4026", 4},
+        {std::string("4\0"
+                     "0\r\x7f",
+                     5),
+         "40\x7f", 3},
     };
     for (const Case& c : cases) {
         auto buffer = twelve(c.before);
@@ -70,34 +82,21 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
         int implied_decimals;
         double value;
     } const cases[] = {
-        {"40", 0, 40.0},
-        {"0463", 1, 46.3},   // no point: the last digit is the tenth
-        {"5.99", 1, 5.99},   // its own point places the fraction
-        {"40.", 0, 40.0},
-        {".5", 0, 0.5},
-        {"1E1", 0, 10.0},
-        {"1e1", 0, 10.0},
-        {"1D1", 0, 10.0},
-        {"1q1", 0, 10.0},
-        {"1+2", 0, 100.0},   // a sign right after the digits starts an exponent
-        {"25-1", 0, 2.5},
-        {"5.-1", 0, 0.5},
-        {"1E", 0, 1.0},      // an exponent letter or sign that ends the field is exponent 0
-        {"1E+", 0, 1.0},
-        {"-5", 0, -5.0},
-        {"+40", 0, 40.0},
-        {"--5", 0, -5.0},
-        {"-", 0, 0.0},
-        {".", 1, 0.0},
-        {"000", 0, 0.0},
-        {"E5", 0, 0.0},      // no mantissa digit
-        {"12", 3, 0.012},
-        {"5E-1", 1, 0.05},   // the implied tenth and the exponent together
+        {"40", 0, 40.0},   {"0463", 1, 46.3},  // no point: the last digit is the tenth
+        {"5.99", 1, 5.99},                     // its own point places the fraction
+        {"40.", 0, 40.0},  {".5", 0, 0.5},    {"1E1", 0, 10.0}, {"1e1", 0, 10.0}, {"1D1", 0, 10.0},
+        {"1q1", 0, 10.0},  {"1+2", 0, 100.0},  // a sign right after the digits starts an exponent
+        {"25-1", 0, 2.5},  {"5.-1", 0, 0.5},  {"1E", 0, 1.0},  // an exponent letter or sign that
+                                                               // ends the field is exponent 0
+        {"1E+", 0, 1.0},   {"-5", 0, -5.0},   {"+40", 0, 40.0}, {"--5", 0, -5.0}, {"-", 0, 0.0},
+        {".", 1, 0.0},     {"000", 0, 0.0},   {"E5", 0, 0.0},  // no mantissa digit
+        {"12", 3, 0.012},  {"5E-1", 1, 0.05},  // the implied tenth and the exponent together
         {"9E99", 0, 9e99},
     };
     for (const Case& c : cases) {
         const std::string field = c.field;
-        EXPECT_EQ(read_number_field(field, 1, field.size(), c.implied_decimals), c.value) << c.field;
+        EXPECT_EQ(read_number_field(field, 1, field.size(), c.implied_decimals), c.value)
+            << c.field;
     }
 }
 
@@ -119,19 +118,13 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
         const char* field;
         char invalid;
     } const cases[] = {
-        {"6.3N", 'N'},   // a hemisphere letter
-        {"4O", 'O'},     // the letter O for a zero
-        {":2", ':'},
-        {"1.2.", '.'},   // a second point
-        {"IN", 'I'},     // too short for a word
-        {"INFX", 'I'},   // a word that does not end the field
-        {"INX", 'I'},
-        {"NAB", 'N'},
-        {"1E+-", '-'},
-        {"1EE", 'E'},
-        {"1 2", ' '},
-        {"X", 'X'},
-        {"\xc8", '\xc8'},
+        {"6.3N", 'N'},                 // a hemisphere letter
+        {"4O", 'O'},                   // the letter O for a zero
+        {":2", ':'},   {"1.2.", '.'},  // a second point
+        {"IN", 'I'},                   // too short for a word
+        {"INFX", 'I'},                 // a word that does not end the field
+        {"INX", 'I'},  {"NAB", 'N'},  {"1E+-", '-'},    {"1EE", 'E'},
+        {"1 2", ' '},  {"X", 'X'},    {"\xc8", '\xc8'},
     };
     for (const Case& c : cases) {
         const std::string field = c.field;
@@ -149,8 +142,10 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
 // byte of the answer reaches the terminal as a control sequence.
 TEST(ReadNumberField, TheReportShowsTheCharacterSafely) {
     EXPECT_STREQ(InvalidCharacter('N').what(), "invalid decimal character 'N' found in the answer");
-    EXPECT_STREQ(InvalidCharacter(0x1b).what(), "invalid decimal character of code 27 found in the answer");
-    EXPECT_STREQ(InvalidCharacter(200).what(), "invalid decimal character of code 200 found in the answer");
+    EXPECT_STREQ(InvalidCharacter(0x1b).what(),
+                 "invalid decimal character of code 27 found in the answer");
+    EXPECT_STREQ(InvalidCharacter(200).what(),
+                 "invalid decimal character of code 200 found in the answer");
 }
 
 TEST(ReadNumberField, ReadsOnlyItsOwnColumns) {
@@ -255,14 +250,17 @@ TEST_F(EntryFixture, ANanDegreeFailsTheLowerBound) {
 TEST_F(EntryFixture, OnlyAnAcceptedEntryRedrawsItsLine) {
     enter(to_lng, "402660.0");
     enter(to_lng, "");
-    EXPECT_EQ(console.transcript(), "{clrcmd}\rEnter TO Longitude <ddmmss.s>: {clrcmd}\nEnter TO Longitude <ddmmss.s>: ");
+    EXPECT_EQ(console.transcript(),
+              "{clrcmd}\rEnter TO Longitude <ddmmss.s>: {clrcmd}\nEnter TO Longitude <ddmmss.s>: ");
     enter(to_lng, "0740012.5");
     EXPECT_EQ(console.transcript().substr(console.transcript().rfind("{home}")),
               "{home}" + std::string(11, '\n') + "\n<4> TO   lng =   74. 0.12.5");
 }
 
 TEST_F(EntryFixture, AnInvalidCharacterEndsTheRunWithStatus4) {
-    for (const char* line : {"40 26 46.3 N", "4O2646.3", "40:26:46", "40\xc8" "2646.3"})
+    for (const char* line : {"40 26 46.3 N", "4O2646.3", "40:26:46",
+                             "40\xc8"
+                             "2646.3"})
         EXPECT_THROW(enter(from_lat, line), InvalidCharacter) << line;
 }
 

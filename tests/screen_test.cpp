@@ -1,8 +1,9 @@
+#include "screen/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/screen.h"
 #include "support/expected_screen.h"
 #include "support/fake_console.h"
 
@@ -104,7 +105,10 @@ TEST_F(ScreenFixture, ARedrawnFieldLineCoversItsOwnRowOnly) {
     const struct {
         FieldId field;
         int row;
-    } cases[] = {{FieldId::from_lat, 6}, {FieldId::from_lng, 8}, {FieldId::to_lat, 11}, {FieldId::to_lng, 13}};
+    } cases[] = {{FieldId::from_lat, 6},
+                 {FieldId::from_lng, 8},
+                 {FieldId::to_lat, 11},
+                 {FieldId::to_lng, 13}};
     for (const auto& c : cases) {
         redraw_field_line(screen, c.field, GeoFix{90, 59, 59.9, 1});
         std::vector<std::string> expected = before;

@@ -47,8 +47,8 @@ void recompute_if_due(DialogueState& state) {
     std::transform(coordinate_fields.begin(), coordinate_fields.end(), current.begin(),
                    [&](FieldId k) { return state.fixes[k].decimal_degrees; });
     const bool changed = current != state.last_computed;  // exact, no tolerance
-    const bool all_set = std::none_of(current.begin(), current.end(),
-                                      [](double degrees) { return degrees == 0.0; });
+    const bool all_set =
+        std::none_of(current.begin(), current.end(), [](double degrees) { return degrees == 0.0; });
     if (!changed || !all_set) return;
     state.last_computed = current;
     compute_route(current[0], current[1], current[2], current[3], state.route);

@@ -41,9 +41,9 @@ std::string default_search_path() {
 }  // namespace
 
 CommandServiceFailed::CommandServiceFailed(ScreenCommand command, int error_number)
-    : FatalError("the system command service could not run \"" + std::string(command_text(command)) +
-                     "\": system error " + std::to_string(error_number) + " (" +
-                     std::strerror(error_number) + ")",
+    : FatalError("the system command service could not run \"" +
+                     std::string(command_text(command)) + "\": system error " +
+                     std::to_string(error_number) + " (" + std::strerror(error_number) + ")",
                  console_failure_status) {}
 
 void SystemScreenCommands::run_screen_command(ScreenCommand command) {
@@ -59,8 +59,7 @@ void put_command_directory_on_path() {
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;
-    const auto directory =
-        (executable.parent_path() / KORVALE_LIBEXEC_FROM_BIN).lexically_normal();
+    const auto directory = (executable.parent_path() / KORVALE_LIBEXEC_FROM_BIN).lexically_normal();
     if (!std::filesystem::is_directory(directory, error)) return;
     const char* path = std::getenv("PATH");
     const std::string rest = path != nullptr ? path : default_search_path();

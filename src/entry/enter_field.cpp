@@ -8,8 +8,8 @@ namespace {
 
 // What differs between the four coordinate fields.
 struct FieldEntrySpec {
-    std::size_t width;      // characters taken from the typed line
-    double degrees_upper;   // latitudes to 90, longitudes to 180
+    std::size_t width;     // characters taken from the typed line
+    double degrees_upper;  // latitudes to 90, longitudes to 180
 };
 
 constexpr std::array<FieldEntrySpec, 4> field_entry_specs{{
@@ -73,7 +73,8 @@ EntryOutcome enter_field(DialogueState& state, FieldId field, Console& console) 
     if (length != 8 && length != 9) return EntryOutcome::Rejected;
 
     GeoFix& fix = state.fixes[field];
-    read_parts(state.answer_text, length == 8 ? eight_character_layout : nine_character_layout, fix);
+    read_parts(state.answer_text, length == 8 ? eight_character_layout : nine_character_layout,
+               fix);
     if (!in_range(fix, spec.degrees_upper)) return EntryOutcome::Rejected;
     fix.decimal_degrees = decimal_degrees_of(fix);
     redraw_field_line(console, field, fix);

@@ -33,8 +33,8 @@ private:
 // Reads the number in columns first_column .. first_column + width - 1
 // (counted from 1) of `text`. Without a point of its own, the last
 // `implied_decimals` digits are the fraction. Throws InvalidCharacter.
-double read_number_field(std::span<const char> text, std::size_t first_column,
-                         std::size_t width, int implied_decimals);
+double read_number_field(std::span<const char> text, std::size_t first_column, std::size_t width,
+                         int implied_decimals);
 
 // One entry attempt for field 1 to 4: prompt, read, check, store, redraw.
 EntryOutcome enter_field(DialogueState& state, FieldId field, Console& console);

@@ -27,7 +27,9 @@ struct NumberParts {
     }
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool is_exponent_letter(char c) {
     const int upper = std::toupper(static_cast<unsigned char>(c));
@@ -70,7 +72,8 @@ std::string mantissa_text(const NumberParts& parts, int implied_decimals) {
 double to_double(const NumberParts& parts, int implied_decimals) {
     if (!parts.has_nonzero_digit()) return 0.0;
     std::string text = mantissa_text(parts, implied_decimals);
-    if (!parts.exponent_digits.empty()) text += std::string("e") + parts.exponent_sign + parts.exponent_digits;
+    if (!parts.exponent_digits.empty())
+        text += std::string("e") + parts.exponent_sign + parts.exponent_digits;
     double magnitude = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (result.ec == std::errc::result_out_of_range)
@@ -118,7 +121,8 @@ double read_number_field(std::span<const char> text, std::size_t first_column, s
             case NumberState::IntegerDigits:
             case NumberState::Fraction:
                 if (is_digit(c)) {
-                    (state == NumberState::Fraction ? parts.fraction_digits : parts.integer_digits) += c;
+                    (state == NumberState::Fraction ? parts.fraction_digits
+                                                    : parts.integer_digits) += c;
                 } else if (c == '.' && state == NumberState::IntegerDigits) {
                     parts.has_point = true;
                     state = NumberState::Fraction;
@@ -132,9 +136,12 @@ double read_number_field(std::span<const char> text, std::size_t first_column, s
                 }
                 break;
             case NumberState::Exponent:
-                if (c == '+' || c == '-') parts.exponent_sign = c;
-                else if (is_digit(c)) parts.exponent_digits += c;
-                else throw invalid();
+                if (c == '+' || c == '-')
+                    parts.exponent_sign = c;
+                else if (is_digit(c))
+                    parts.exponent_digits += c;
+                else
+                    throw invalid();
                 state = NumberState::ExponentDigits;
                 break;
             case NumberState::ExponentDigits:

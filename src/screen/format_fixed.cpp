@@ -86,7 +86,9 @@ Rounded round_magnitude(double magnitude, int decimals) {
     return rounded;
 }
 
-std::string asterisks(int width) { return std::string(static_cast<std::size_t>(width), '*'); }
+std::string asterisks(int width) {
+    return std::string(static_cast<std::size_t>(width), '*');
+}
 
 // Right-aligns `body` in `width`, or asterisks when it does not fit.
 std::string right_aligned(const std::string& body, int width) {

@@ -50,7 +50,8 @@ void ScreenModel::run(ScreenCommand command) {
         case ScreenCommand::Cls: clear(); break;
         case ScreenCommand::Home: row_ = column_ = 0; break;
         case ScreenCommand::ClrCmd:
-            if (row_ + 1 < rows) cells_[static_cast<std::size_t>(row_ + 1)] = std::string(columns, ' ');
+            if (row_ + 1 < rows)
+                cells_[static_cast<std::size_t>(row_ + 1)] = std::string(columns, ' ');
             break;
     }
 }
