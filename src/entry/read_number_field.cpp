@@ -27,6 +27,13 @@ struct NumberParts {
     }
 };
 
+// INF and NAN have three letters, and a word must fill the rest of the field.
+constexpr std::size_t word_length = 3;
+
+InvalidCharacter invalid_character(char c) {
+    return InvalidCharacter(static_cast<unsigned char>(c));
+}
+
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -54,7 +61,7 @@ double read_word(std::string_view rest, bool negative) {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
     if (equals_ignoring_case(rest, "NAN")) return std::numeric_limits<double>::quiet_NaN();
-    throw InvalidCharacter(static_cast<unsigned char>(rest.front()));
+    throw invalid_character(rest.front());
 }
 
 // The digits as decimal text: without a point of its own the last
@@ -81,6 +88,68 @@ double to_double(const NumberParts& parts, int implied_decimals) {
     return parts.negative ? -magnitude : magnitude;
 }
 
+// Blanks, plus signs and zeros before the first digit carry nothing.
+NumberState after_lead(char c, NumberParts& parts) {
+    if (c == ' ' || c == '+' || c == '0') return NumberState::Lead;
+    if (c == '-') {
+        parts.negative = true;
+        return NumberState::Lead;
+    }
+    if (c == '.') {
+        parts.has_point = true;
+        return NumberState::Fraction;
+    }
+    if (is_digit(c)) {
+        parts.integer_digits += c;
+        return NumberState::IntegerDigits;
+    }
+    if (is_exponent_letter(c)) return NumberState::Exponent;
+    throw invalid_character(c);
+}
+
+// A sign right after the digits starts an exponent, as in "1+2".
+NumberState after_mantissa(NumberState state, char c, NumberParts& parts) {
+    const bool in_fraction = state == NumberState::Fraction;
+    if (is_digit(c)) {
+        (in_fraction ? parts.fraction_digits : parts.integer_digits) += c;
+        return state;
+    }
+    if (c == '.' && !in_fraction) {
+        parts.has_point = true;
+        return NumberState::Fraction;
+    }
+    if (c == '+' || c == '-') {
+        parts.exponent_sign = c;
+        return NumberState::ExponentDigits;
+    }
+    if (is_exponent_letter(c)) return NumberState::Exponent;
+    throw invalid_character(c);
+}
+
+NumberState after_exponent_letter(char c, NumberParts& parts) {
+    if (c == '+' || c == '-')
+        parts.exponent_sign = c;
+    else if (is_digit(c))
+        parts.exponent_digits += c;
+    else
+        throw invalid_character(c);
+    return NumberState::ExponentDigits;
+}
+
+NumberState next_state(NumberState state, char c, NumberParts& parts) {
+    switch (state) {
+        case NumberState::Lead: return after_lead(c, parts);
+        case NumberState::IntegerDigits:
+        case NumberState::Fraction: return after_mantissa(state, c, parts);
+        case NumberState::Exponent: return after_exponent_letter(c, parts);
+        case NumberState::ExponentDigits:
+            if (!is_digit(c)) throw invalid_character(c);
+            parts.exponent_digits += c;
+            return state;
+    }
+    throw invalid_character(c);
+}
+
 }  // namespace
 
 InvalidCharacter::InvalidCharacter(unsigned char character)
@@ -99,56 +168,9 @@ double read_number_field(std::span<const char> text, std::size_t first_column, s
     NumberState state = NumberState::Lead;
     for (std::size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];
-        const auto invalid = [c] { return InvalidCharacter(static_cast<unsigned char>(c)); };
-        switch (state) {
-            case NumberState::Lead:
-                if (c == '-') {
-                    parts.negative = true;
-                } else if (c == '.') {
-                    parts.has_point = true;
-                    state = NumberState::Fraction;
-                } else if (c >= '1' && c <= '9') {
-                    parts.integer_digits += c;
-                    state = NumberState::IntegerDigits;
-                } else if (is_exponent_letter(c)) {
-                    state = NumberState::Exponent;
-                } else if (is_word_start(c) && field.size() - i >= 3) {
-                    return read_word(field.substr(i), parts.negative);
-                } else if (c != ' ' && c != '+' && c != '0') {
-                    throw invalid();
-                }
-                break;
-            case NumberState::IntegerDigits:
-            case NumberState::Fraction:
-                if (is_digit(c)) {
-                    (state == NumberState::Fraction ? parts.fraction_digits
-                                                    : parts.integer_digits) += c;
-                } else if (c == '.' && state == NumberState::IntegerDigits) {
-                    parts.has_point = true;
-                    state = NumberState::Fraction;
-                } else if (c == '+' || c == '-') {
-                    parts.exponent_sign = c;
-                    state = NumberState::ExponentDigits;
-                } else if (is_exponent_letter(c)) {
-                    state = NumberState::Exponent;
-                } else {
-                    throw invalid();
-                }
-                break;
-            case NumberState::Exponent:
-                if (c == '+' || c == '-')
-                    parts.exponent_sign = c;
-                else if (is_digit(c))
-                    parts.exponent_digits += c;
-                else
-                    throw invalid();
-                state = NumberState::ExponentDigits;
-                break;
-            case NumberState::ExponentDigits:
-                if (!is_digit(c)) throw invalid();
-                parts.exponent_digits += c;
-                break;
-        }
+        if (state == NumberState::Lead && is_word_start(c) && field.size() - i >= word_length)
+            return read_word(field.substr(i), parts.negative);
+        state = next_state(state, c, parts);
     }
     return to_double(parts, implied_decimals);
 }
