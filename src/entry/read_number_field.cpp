@@ -71,7 +71,7 @@ std::string mantissa_text(const NumberParts& parts, int implied_decimals) {
     const auto decimals = static_cast<std::size_t>(implied_decimals);
     std::string digits = parts.integer_digits;
     if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
-    digits.insert(digits.size() - decimals, ".");
+    digits.insert(digits.size() - decimals, 1, '.');
     return digits;
 }
 
