@@ -81,7 +81,9 @@ void FakeConsole::write(std::string_view bytes) {
 }
 
 void FakeConsole::run_screen_command(ScreenCommand command) {
-    transcript_ += "{" + std::string(command_text(command)) + "}";
+    transcript_ += '{';
+    transcript_ += command_text(command);
+    transcript_ += '}';
     commands_.push_back(command);
     screen_.run(command);
 }

@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Feeds the real program bad input through pipes and checks how each run
+ends: the exit status, the diagnostic on standard error, and the screen
+stream, which must keep every prompt and result intact after the bad line.
+
+Where the screen commands matter, COMSPEC names a small recording
+interpreter that writes each command into the stream as a marker such as
+"[home]"; elsewhere the program runs its real commands with TERM=dumb.
+Most cases also run a clean "twin" input that must give the very same
+stream, so a bad line may change nothing but what the rules say it changes.
+
+The 100 MB lines are fed in 1 MiB chunks, and the peak resident memory of
+the program is reported; it must stay far below the size of the line.
+
+Usage: bad_input_test.py KORVALE
+"""
+
+import array
+import fcntl
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+from dataclasses import dataclass
+
+RUN_LIMIT_S = 30.0
+POLL_STEP_S = 0.005
+MIB = 1 << 20
+
+MENU_PROMPT = b"ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: "
+FIELD_PROMPTS = {
+    1: b"Enter FROM Latitude <ddmmss.s>: ",
+    2: b"Enter FROM Longitude <ddmmss.s>: ",
+    3: b"Enter TO Latitude <ddmmss.s>: ",
+    4: b"Enter TO Longitude <ddmmss.s>: ",
+}
+FROM_LAT_LINE = b"\n<1> FROM lat =   40.26.46.3"
+
+# FROM 52 12 30.5 / 121 40 10.2, TO 52 12 12.3 / 121 40 40.7.
+WORKED_EXAMPLE = b"1\n521230.5\n2\n1214010.2\n3\n521212.3\n4\n1214040.7\nq\n"
+WORKED_RESULT = (b"\n Distance km =      0.81"
+                 b"\n          m  =           807.42"
+                 b"\n          mi =      0.50"
+                 b"\n          ft =          2649.58"
+                 b"\n"
+                 b"\n Bearing deg =    225.84")
+
+MARKER = re.compile(rb"\[(?:kor_scrn|home|clrcmd|cls)\]")
+QUIT_END = MENU_PROMPT + b"[cls]\n"
+END_OF_FILE = (b"end of file", b"standard input")
+
+# Interpreters named by COMSPEC; REAL runs without COMSPEC.
+RECORD, REAL, MISSING, EXITS_1, KILLED = "record", "real", "missing", "exits 1", "killed"
+INTERPRETER_SCRIPTS = {
+    RECORD: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n',
+    EXITS_1: "#!/bin/sh\nexit 1\n",
+    KILLED: "#!/bin/sh\nkill -KILL $$\n",
+}
+
+
+def after_prompt(field_id=None):
+    """The end of a stream that stopped while waiting for an answer."""
+    return b"[clrcmd]\n" + (FIELD_PROMPTS[field_id] if field_id else MENU_PROMPT)
+
+
+def asked_again(field_id):
+    """The prompt of a rejected or blank answer, then the next refresh, with
+    no field line redrawn in between."""
+    return FIELD_PROMPTS[field_id] + b"[home]" + b"\n" * 15 + b" Distance km ="
+
+
+def long_line(head, total=100 * MIB):
+    """`head`, then junk up to `total` bytes, never a line end: every other
+    byte value, NUL, CR and codes 128 to 255 among them. Yields 1 MiB chunks
+    so that no more than one chunk is ever held."""
+    pattern = bytes(b for b in range(256) if b != ord("\n"))
+    chunk = (pattern * (MIB // len(pattern) + 1))[:MIB]
+    yield head
+    for _ in range((total - len(head)) // MIB):
+        yield chunk
+
+
+@dataclass
+class Case:
+    name: str
+    feed: object  # bytes, or a function giving the chunks
+    status: int  # exit status, or minus the signal that ended the run
+    diagnostic: tuple = ()  # what the one line on stderr holds; () for none
+    ends: bytes = b""  # the end of the screen stream
+    shows: tuple = ()  # texts the screen stream holds
+    twin: bytes = None  # a clean input that gives the same screen stream
+    twin_interpreter: str = None  # default: the case's own
+    interpreter: str = RECORD
+    memory_limit_mib: int = None  # peak resident memory allowed
+    closed_stdout: bool = False
+    ignore_sigpipe: bool = False
+    hidden: tuple = ()  # bytes stderr must not hold
+
+
+CASES = [
+    # 100 MB without a line end, through the real commands.
+    Case("menu: a 100 MB line counts by its first character, then end of input",
+         lambda: long_line(b"1"), 12, END_OF_FILE,
+         ends=b"\n" + FIELD_PROMPTS[1], twin=b"1\n", interpreter=REAL, memory_limit_mib=64),
+    Case("FROM latitude: a 100 MB line counts by its first 12 characters",
+         lambda: long_line(b"1\n40 26 46.3  "), 12, END_OF_FILE,
+         ends=b"\n" + MENU_PROMPT, shows=(FROM_LAT_LINE,), twin=b"1\n40 26 46.3\n",
+         interpreter=REAL, memory_limit_mib=64),
+
+    # NUL and codes 128 to 255 are ordinary characters.
+    Case("menu: a NUL before q is the answer, so q does not quit",
+         b"\x00q\nq\n", 0, ends=QUIT_END, twin=b"xq\nq\n"),
+    Case("menu: byte 200 is an answer like any other and is ignored",
+         b"\xc8\nq\n", 0, ends=QUIT_END, twin=b"x\nq\n"),
+    Case("FROM latitude: NULs in the answer are squeezed out",
+         b"1\n40\x0026\x0046.3\nq\n", 0, ends=QUIT_END, shows=(FROM_LAT_LINE,),
+         twin=b"1\n402646.3\nq\n"),
+    Case("FROM latitude: bytes 255 in the answer are squeezed out",
+         b"1\n40\xff26\xff46.3\nq\n", 0, ends=QUIT_END, shows=(FROM_LAT_LINE,),
+         twin=b"1\n402646.3\nq\n"),
+    Case("TO latitude: NULs take 2 of the 9 columns before they are squeezed",
+         b"3\n\x00\x00402646.3\n\nq\n", 0, ends=QUIT_END, shows=(asked_again(3),),
+         twin=b"3\n  402646.3\n\nq\n"),
+    *[Case(f"field {k}: byte {code} in the number columns ends the run, shown as a code",
+           b"%d\n%s\n" % (k, answer), 4, (b"invalid decimal character of code %d" % code,),
+           ends=after_prompt(k), hidden=(bytes([code]),))
+      for k, answer, code in ((1, b"4026\x806.3", 128),
+                              (1, b"4026\xc86.3", 200),
+                              (2, b"\xfe740012.5", 254))],
+
+    # Line ends.
+    Case("Windows line ends: the worked example with CR LF",
+         WORKED_EXAMPLE.replace(b"\n", b"\r\n"), 0, ends=QUIT_END, shows=(WORKED_RESULT,),
+         twin=WORKED_EXAMPLE),
+    Case("input ends inside an answer: the last line counts, then end of input",
+         b"1\n402646.3", 12, END_OF_FILE, ends=after_prompt(), shows=(FROM_LAT_LINE,),
+         twin=b"1\n402646.3\n"),
+    Case("input ends inside the menu answer: q without a line end quits",
+         b"q", 0, ends=QUIT_END, twin=b"q\n"),
+
+    # End of input at every kind of prompt.
+    Case("end of input at the menu", b"", 12, END_OF_FILE, ends=after_prompt()),
+    *[Case(f"end of input at the prompt of field {k}", b"%d\n" % k, 12, END_OF_FILE,
+           ends=after_prompt(k)) for k in FIELD_PROMPTS],
+
+    # Standard output a closed pipe.
+    Case("closed standard output, SIGPIPE at its default: the run dies by SIGPIPE",
+         b"q\n", -signal.SIGPIPE, interpreter=REAL, closed_stdout=True),
+    Case("closed standard output, SIGPIPE ignored: a write error ends the run",
+         b"q\n", 12, (b"write error on standard output",), interpreter=REAL,
+         closed_stdout=True, ignore_sigpipe=True),
+
+    # Interpreters that do not work: the dialogue goes on as if they had.
+    *[Case(f"COMSPEC interpreter {kind}: the commands do nothing, the dialogue goes on",
+           WORKED_EXAMPLE, 0, ends=MENU_PROMPT + b"\n", shows=(WORKED_RESULT,),
+           twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind)
+      for kind in (MISSING, EXITS_1, KILLED)],
+]
+
+
+@dataclass
+class Run:
+    status: int  # exit status, or minus the signal that ended the run
+    screen: bytes
+    errors: bytes
+    peak_kib: int = None  # VmHWM once the program had read all its input
+
+
+def write_all(pipe, feed, close):
+    chunks = [feed] if isinstance(feed, bytes) else feed()
+    try:
+        for chunk in chunks:
+            pipe.write(chunk)
+        pipe.flush()
+        if close:
+            pipe.close()
+    except BrokenPipeError:
+        pass  # the run ended before reading everything; the case judges that
+
+
+def read_all(pipe, into):
+    into.append(pipe.read())
+
+
+def close_quietly(pipe):
+    try:
+        pipe.close()
+    except BrokenPipeError:
+        pass
+
+
+def has_ended(pid):
+    return os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
+
+def pipe_holds(fd):
+    count = array.array("i", [0])
+    fcntl.ioctl(fd, termios.FIONREAD, count)
+    return count[0]
+
+
+def peak_after_reading(process):
+    """The program's peak resident memory in KiB, taken while it waits for
+    more input after its whole input has left the pipe; None if it ended
+    first. Its own pages only: the figure a wait reports would also count
+    the pages of this test process, which the child holds until its exec."""
+    deadline = time.monotonic() + RUN_LIMIT_S
+    while not has_ended(process.pid) and time.monotonic() < deadline:
+        if pipe_holds(process.stdin.fileno()) == 0:
+            with open(f"/proc/{process.pid}/status") as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        time.sleep(POLL_STEP_S)
+    return None
+
+
+def start(korvale, env, closed_stdout, ignore_sigpipe):
+    stdout = subprocess.PIPE
+    if closed_stdout:
+        read_end, stdout = os.pipe()
+        os.close(read_end)
+    try:
+        return subprocess.Popen(
+            [korvale], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, env=env,
+            preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            if ignore_sigpipe else None)
+    finally:
+        if closed_stdout:
+            os.close(stdout)
+
+
+def run_korvale(korvale, feed, env, closed_stdout=False, ignore_sigpipe=False, measure=False):
+    """Runs the program on `feed`. With `measure`, standard input stays open
+    after the feed until the peak memory has been taken."""
+    process = start(korvale, env, closed_stdout, ignore_sigpipe)
+    screen, errors = [], []
+    writer = threading.Thread(target=write_all, args=(process.stdin, feed, not measure))
+    threads = [writer, threading.Thread(target=read_all, args=(process.stderr, errors))]
+    if not closed_stdout:
+        threads.append(threading.Thread(target=read_all, args=(process.stdout, screen)))
+    for thread in threads:
+        thread.start()
+    peak = None
+    if measure:
+        writer.join(RUN_LIMIT_S)
+        if not writer.is_alive():
+            peak = peak_after_reading(process)
+        close_quietly(process.stdin)
+    try:
+        process.wait(RUN_LIMIT_S)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    for thread in threads:
+        thread.join()
+    return Run(process.returncode, b"".join(screen), errors[0], peak)
+
+
+def environment(interpreter, tools):
+    env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    env["TERM"] = "dumb"
+    if interpreter != REAL:
+        env["COMSPEC"] = os.path.join(tools, interpreter.replace(" ", "_"))
+    return env
+
+
+def make_interpreters(tools):
+    for kind, script in INTERPRETER_SCRIPTS.items():
+        path = os.path.join(tools, kind.replace(" ", "_"))
+        with open(path, "w") as file:
+            file.write(script)
+        os.chmod(path, 0o755)
+
+
+def tail_of(text):
+    return repr(text[-160:]) if len(text) > 160 else repr(text)
+
+
+def check_case(case, korvale, tools):
+    """Runs one case (and its twin); returns its faults and its figures."""
+    measure = case.memory_limit_mib is not None
+    run = run_korvale(korvale, case.feed, environment(case.interpreter, tools),
+                      case.closed_stdout, case.ignore_sigpipe, measure)
+    faults = status_faults(case, run) + screen_faults(case, run)
+    twin_peak = None
+    if case.twin is not None:
+        interpreter = case.twin_interpreter or case.interpreter
+        twin = run_korvale(korvale, case.twin, environment(interpreter, tools), measure=measure)
+        expected = twin.screen if interpreter == case.interpreter else MARKER.sub(b"", twin.screen)
+        faults += twin_faults(case, run.screen, expected)
+        twin_peak = twin.peak_kib
+    if not measure:
+        return faults, ""
+    if run.peak_kib is None:
+        return faults + ["the peak memory could not be taken"], ""
+    figures = f"peak RSS {mib(run.peak_kib)}"
+    if twin_peak is not None:
+        figures += f", clean twin {mib(twin_peak)}"
+    if run.peak_kib > case.memory_limit_mib * 1024:
+        faults.append(f"{figures}: more than {case.memory_limit_mib} MiB")
+    return faults, figures
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def status_faults(case, run):
+    faults = []
+    if run.status != case.status:
+        faults.append(f"exit status {run.status}, expected {case.status}")
+    if case.diagnostic:
+        if run.errors.count(b"\n") != 1 or not run.errors.endswith(b"\n"):
+            faults.append(f"stderr is not one line: {run.errors!r}")
+        faults += [f"stderr lacks {text!r}: {run.errors!r}" for text in case.diagnostic
+                   if text not in run.errors]
+    elif run.errors:
+        faults.append(f"stderr should be empty: {run.errors!r}")
+    faults += [f"stderr holds {text!r}: {run.errors!r}" for text in case.hidden
+               if text in run.errors]
+    return faults
+
+
+def screen_faults(case, run):
+    faults = []
+    if not run.screen.endswith(case.ends):
+        faults.append(f"screen ends {tail_of(run.screen)},"
+                      f" expected it to end {tail_of(case.ends)}")
+    faults += [f"screen lacks {text!r}" for text in case.shows if text not in run.screen]
+    if case.interpreter == RECORD and (b"[cls]" in run.screen) != (case.status == 0):
+        faults.append("cls ran" if case.status else "cls did not run")
+    return faults
+
+
+def twin_faults(case, screen, expected):
+    if screen == expected:
+        return []
+    at = next((i for i, (a, b) in enumerate(zip(screen, expected)) if a != b),
+              min(len(screen), len(expected)))
+    return [f"screen differs from the twin {case.twin!r} at byte {at}:"
+            f" {screen[at:at + 60]!r} against {expected[at:at + 60]!r}"]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    korvale = os.path.abspath(sys.argv[1])
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as tools:
+        make_interpreters(tools)
+        for case in CASES:
+            faults, figures = check_case(case, korvale, tools)
+            if faults:
+                failed += 1
+                print(f"FAIL {case.name}")
+                for fault in faults:
+                    print(f"     {fault}")
+            else:
+                passed += 1
+                note = f" ({figures})" if figures else ""
+                print(f"ok   {case.name}{note}")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
