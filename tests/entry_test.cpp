@@ -82,22 +82,49 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
         int implied_decimals;
         double value;
     } const cases[] = {
-        {"40", 0, 40.0},   {"0463", 1, 46.3},  // no point: the last digit is the tenth
-        {"5.99", 1, 5.99},                     // its own point places the fraction
-        {"40.", 0, 40.0},  {".5", 0, 0.5},    {"1E1", 0, 10.0}, {"1e1", 0, 10.0}, {"1D1", 0, 10.0},
-        {"1q1", 0, 10.0},  {"1+2", 0, 100.0},  // a sign right after the digits starts an exponent
-        {"25-1", 0, 2.5},  {"5.-1", 0, 0.5},  {"1E", 0, 1.0},  // an exponent letter or sign that
-                                                               // ends the field is exponent 0
-        {"1E+", 0, 1.0},   {"-5", 0, -5.0},   {"+40", 0, 40.0}, {"--5", 0, -5.0}, {"-", 0, 0.0},
-        {".", 1, 0.0},     {"000", 0, 0.0},   {"E5", 0, 0.0},  // no mantissa digit
-        {"12", 3, 0.012},  {"5E-1", 1, 0.05},  // the implied tenth and the exponent together
+        {"40", 0, 40.0},
+        {"0463", 1, 46.3},  // no point: the last digit is the tenth
+        {"5.99", 1, 5.99},  // its own point places the fraction
+        {"40.", 0, 40.0},
+        {".5", 0, 0.5},
+        {"1E1", 0, 10.0},
+        {"1e1", 0, 10.0},
+        {"1D1", 0, 10.0},
+        {"1q1", 0, 10.0},
+        {"1+2", 0, 100.0},  // a sign right after the digits starts an exponent
+        {"25-1", 0, 2.5},
+        {"5.-1", 0, 0.5},
+        {"1E", 0, 1.0},  // an exponent letter or sign that
+                         // ends the field is exponent 0
+        {"1E+", 0, 1.0},
+        {"-5", 0, -5.0},
+        {"+40", 0, 40.0},
+        {"--5", 0, -5.0},
+        {"-", 0, 0.0},
+        {".", 1, 0.0},
+        {"000", 0, 0.0},
+        {"E5", 0, 0.0},  // no mantissa digit
+        {"12", 3, 0.012},
+        {"5E-1", 1, 0.05},  // the implied tenth and the exponent together
         {"9E99", 0, 9e99},
+        {"1E999", 0, std::numeric_limits<double>::infinity()},  // beyond the doubles
+        {"1E-999", 0, 0.0},
     };
     for (const Case& c : cases) {
         const std::string field = c.field;
         EXPECT_EQ(read_number_field(field, 1, field.size(), c.implied_decimals), c.value)
             << c.field;
     }
+}
+
+// Out of range by the exponent's sign alone would read a long mantissa with a
+// small negative exponent as 0 instead of infinity.
+TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
+    const std::string large = std::string(400, '9') + "E-5";
+    EXPECT_EQ(read_number_field(large, 1, large.size(), 0),
+              std::numeric_limits<double>::infinity());
+    const std::string small = "." + std::string(400, '0') + "1E5";
+    EXPECT_EQ(read_number_field(small, 1, small.size(), 0), 0.0);
 }
 
 TEST(ReadNumberField, ZeroWithoutANonzeroDigitIsPositive) {

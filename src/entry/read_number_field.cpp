@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -75,16 +76,35 @@ std::string mantissa_text(const NumberParts& parts, int implied_decimals) {
     return digits;
 }
 
+// The exponent's value, held at a bound far past any double's range.
+long long exponent_value(const NumberParts& parts) {
+    constexpr long long beyond_any_double = 100000;
+    long long value = 0;
+    for (char digit : parts.exponent_digits)
+        value = std::min(value * 10 + (digit - '0'), beyond_any_double);
+    return parts.exponent_sign == '-' ? -value : value;
+}
+
+// Whether a number outside the range of doubles is too large rather than too
+// small: the power of ten of its leading digit decides.
+bool is_too_large(const std::string& mantissa, const NumberParts& parts) {
+    const auto point = static_cast<long long>(mantissa.find('.'));
+    const auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
+    const long long leading_power = first < point ? point - first - 1 : point - first;
+    return leading_power + exponent_value(parts) > 0;
+}
+
 // The nearest double to the number the parts spell; the sign applies last.
 double to_double(const NumberParts& parts, int implied_decimals) {
     if (!parts.has_nonzero_digit()) return 0.0;
-    std::string text = mantissa_text(parts, implied_decimals);
+    const std::string mantissa = mantissa_text(parts, implied_decimals);
+    std::string text = mantissa;
     if (!parts.exponent_digits.empty())
         text += std::string("e") + parts.exponent_sign + parts.exponent_digits;
     double magnitude = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (result.ec == std::errc::result_out_of_range)
-        magnitude = parts.exponent_sign == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+        magnitude = is_too_large(mantissa, parts) ? std::numeric_limits<double>::infinity() : 0.0;
     return parts.negative ? -magnitude : magnitude;
 }
 

@@ -2,7 +2,7 @@
 #include "terminal_capabilities.h"
 
 int main() {
-  using namespace korvale::screen_commands;
-  if (load_terminal()) write_control(blank_screen());
-  return 0;
+    using namespace korvale::screen_commands;
+    if (load_terminal()) write_control(blank_screen());
+    return 0;
 }

@@ -3,7 +3,7 @@
 #include "terminal_capabilities.h"
 
 int main() {
-  using namespace korvale::screen_commands;
-  if (load_terminal()) write_control(top_left());
-  return 0;
+    using namespace korvale::screen_commands;
+    if (load_terminal()) write_control(top_left());
+    return 0;
 }
