@@ -148,6 +148,14 @@ TEST(Dialogue, AnInvalidCharacterEndsTheRunWithoutQuitting) {
     EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
 }
 
+TEST(Dialogue, ACommandServiceFailureNamesTheServiceTheCommandAndTheErrorNumber) {
+    const CommandServiceFailed failure(ScreenCommand::Home, 11);
+    EXPECT_EQ(failure.exit_status(), 12);
+    EXPECT_EQ(std::string(failure.what())
+                  .rfind("the system command service could not run \"home\": system error 11 (", 0),
+              0u);
+}
+
 struct RecomputeFixture : ::testing::Test {
     DialogueState state;
     void set_all(double from_lat, double from_lng, double to_lat, double to_lng) {
