@@ -10,12 +10,14 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import time
 from dataclasses import dataclass
 
-COLUMNS, ROWS = 80, 25
-POLL_LIMIT_S = 10.0
-POLL_STEP_S = 0.02
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "support"))
+from tmux_terminal import (COLUMNS, POLL_LIMIT_S, ROWS, Failure, TmuxServer,
+                           title_line, wait_until)
+
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
 
 # The cursor sits right after a prompt on row 21; the row below it holds a
@@ -23,10 +25,6 @@ COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
 PROMPT_ROW, PROMPT = 20, "Latitude of the first point (degrees):  "
 ANSWER_ROW = 21
 CURSOR_AFTER_PROMPT = (len(PROMPT), PROMPT_ROW)
-
-
-class Failure(Exception):
-    pass
 
 
 def filled_rows():
@@ -84,69 +82,21 @@ PANE_CASES = [
 NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
 
 
-class Tmux:
-    """A private tmux server on a socket of its own in the work directory,
-    so no other session is ever touched."""
-
-    def __init__(self, workdir):
-        self.socket = os.path.join(workdir, "tmux.sock")
-        self.config = os.path.join(workdir, "tmux.conf")
-        with open(self.config, "w") as config:
-            config.write("set -g status off\n"
-                         "set -g default-terminal tmux-256color\n")
-        self.env = {k: v for k, v in os.environ.items() if k != "TMUX"}
-
-    def run(self, *args):
-        result = subprocess.run(
-            ["tmux", "-S", self.socket, "-f", self.config, *args],
-            env=self.env, capture_output=True, text=True,
-            timeout=POLL_LIMIT_S)
-        if result.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
-        return result.stdout
-
-    def kill_server(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                       env=self.env, capture_output=True, timeout=POLL_LIMIT_S)
+def wait_for_title(pane, title):
+    wait_until(lambda: pane.title() == title, f"the pane title '{title}'")
 
 
-class Pane:
-    def __init__(self, tmux, session, script):
-        self.tmux = tmux
-        self.id = tmux.run("new-session", "-d", "-s", session,
-                           "-x", str(COLUMNS), "-y", str(ROWS),
-                           "-P", "-F", "#{pane_id}", "sh", script).strip()
-
-    def title_and_cursor(self):
-        out = self.tmux.run("display", "-p", "-t", self.id,
-                            "#{cursor_x} #{cursor_y} #{pane_title}")
-        column, row, title = out.rstrip("\n").split(" ", 2)
-        return title, (int(column), int(row))
-
-    def rows(self):
-        lines = self.tmux.run("capture-pane", "-p", "-t", self.id).split("\n")
-        lines = [line.rstrip() for line in lines[:ROWS]]
-        return lines + [""] * (ROWS - len(lines))
-
-    def wait_for_title(self, title):
-        deadline = time.monotonic() + POLL_LIMIT_S
-        while self.title_and_cursor()[0] != title:
-            if time.monotonic() > deadline:
-                raise Failure(f"pane never reached '{title}' "
-                              f"within {POLL_LIMIT_S:g} s")
-            time.sleep(POLL_STEP_S)
-
-    def expect(self, stage, rows, cursor):
-        # The pane reports rows without their trailing blanks.
-        problems = [f"row {n + 1}: expected {want!r}, found {got!r}"
-                    for n, (want, got) in enumerate(zip(rows, self.rows()))
-                    if want.rstrip() != got]
-        found_cursor = self.title_and_cursor()[1]
-        if found_cursor != cursor:
-            problems.append(f"cursor (column, row from 0): expected {cursor}, "
-                            f"found {found_cursor}")
-        if problems:
-            raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
+def expect(pane, stage, rows, cursor):
+    # The pane reports rows without their trailing blanks.
+    problems = [f"row {n + 1}: expected {want!r}, found {got!r}"
+                for n, (want, got) in enumerate(zip(rows, pane.rows()))
+                if want.rstrip() != got]
+    found_cursor = pane.cursor()
+    if found_cursor != cursor:
+        problems.append(f"cursor (column, row from 0): expected {cursor}, "
+                        f"found {found_cursor}")
+    if problems:
+        raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 
 
 def pane_script(workdir, libexec, case, index):
@@ -161,23 +111,23 @@ def pane_script(workdir, libexec, case, index):
     with open(script, "w") as out:
         out.write(f"""stty {case.tty_mode}
 cat {shlex.quote(fill)}
-printf '\\033]2;ready\\033\\\\'
+{title_line('ready')}
 tmux wait-for go-{index}
 {shlex.quote(command)}
-printf '\\033]2;done\\033\\\\'
+{title_line('done')}
 exec tmux wait-for never-{index}
 """)
     return script
 
 
 def run_pane_case(tmux, workdir, libexec, case, index):
-    pane = Pane(tmux, f"case-{index}",
-                pane_script(workdir, libexec, case, index))
-    pane.wait_for_title("ready")
-    pane.expect("before the command", FILLED, case.cursor_before)
+    pane = tmux.new_pane(f"case-{index}",
+                         "sh", pane_script(workdir, libexec, case, index))
+    wait_for_title(pane, "ready")
+    expect(pane, "before the command", FILLED, case.cursor_before)
     tmux.run("wait-for", "-S", f"go-{index}")
-    pane.wait_for_title("done")
-    pane.expect("after the command", case.rows_after, case.cursor_after)
+    wait_for_title(pane, "done")
+    expect(pane, "after the command", case.rows_after, case.cursor_after)
 
 
 def run_no_terminal_case(libexec, term):
@@ -214,13 +164,10 @@ def main():
 
     results = []
     with tempfile.TemporaryDirectory() as workdir:
-        tmux = Tmux(workdir)
-        try:
+        with TmuxServer(workdir, "tmux-256color") as tmux:
             for index, case in enumerate(PANE_CASES):
                 check(case.name, lambda: run_pane_case(
                     tmux, workdir, libexec, case, index), results)
-        finally:
-            tmux.kill_server()
     for term in NO_TERMINAL_CASES:
         name = f"nothing written with TERM={term or '(unset)'}"
         check(name, lambda: run_no_terminal_case(libexec, term), results)

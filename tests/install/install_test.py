@@ -13,11 +13,12 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import time
 
-COLUMNS, ROWS = 80, 25
-POLL_LIMIT_S = 10.0
-POLL_STEP_S = 0.02
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from tmux_terminal import ROWS, Failure, TmuxServer, title_line, wait_until
+
 INSTALL_LIMIT_S = 120.0
 SEARCH_PATH = "/usr/bin:/bin"
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
@@ -43,10 +44,6 @@ OPENING_ROWS = {
 EMPTY_OPENING_ROWS = (1, 23, 24)
 # The cursor (column, row, both from 0) waits right after the menu prompt.
 CURSOR_AT_MENU = (len(MENU_PROMPT) + 1, 21)
-
-
-class Failure(Exception):
-    pass
 
 
 def install(cmake, build_dir, prefix):
@@ -81,69 +78,31 @@ def pane_script(workdir, prefix):
 cd /
 env -u COMSPEC PATH={SEARCH_PATH} {shlex.quote(program)} 2>{shlex.quote(errors)}
 echo $? >{shlex.quote(status)}
-printf '\\033]2;done\\033\\\\'
+{title_line('done')}
 exec tmux wait-for never
 """)
     return script, errors, status
 
 
-class Pane:
-    """One pane of a private tmux server on a socket in the work directory,
-    so no other tmux session is ever touched."""
+def numbered_rows(pane):
+    """The 25 rows, numbered from 1, without their trailing blanks."""
+    return dict(enumerate(pane.rows(), start=1))
 
-    def __init__(self, workdir, script):
-        self.socket = os.path.join(workdir, "tmux.sock")
-        self.config = os.path.join(workdir, "tmux.conf")
-        with open(self.config, "w") as config:
-            config.write("set -g status off\n"
-                         "set -g default-terminal tmux-256color\n")
-        self.env = {k: v for k, v in os.environ.items() if k != "TMUX"}
-        self.id = self.tmux("new-session", "-d", "-s", "install",
-                            "-x", str(COLUMNS), "-y", str(ROWS),
-                            "-P", "-F", "#{pane_id}", "sh", script).strip()
 
-    def tmux(self, *args):
-        result = subprocess.run(
-            ["tmux", "-S", self.socket, "-f", self.config, *args],
-            env=self.env, capture_output=True, text=True,
-            timeout=POLL_LIMIT_S)
-        if result.returncode != 0:
-            raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
-        return result.stdout
-
-    def kill_server(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                       env=self.env, capture_output=True, timeout=POLL_LIMIT_S)
-
-    def rows(self):
-        """The 25 rows, numbered from 1, without their trailing blanks."""
-        lines = self.tmux("capture-pane", "-p", "-t", self.id).split("\n")
-        lines = [line.rstrip() for line in lines[:ROWS]]
-        lines += [""] * (ROWS - len(lines))
-        return dict(enumerate(lines, start=1))
-
-    def title_and_cursor(self):
-        out = self.tmux("display", "-p", "-t", self.id,
-                        "#{cursor_x} #{cursor_y} #{pane_title}")
-        column, row, title = out.rstrip("\n").split(" ", 2)
-        return title, (int(column), int(row))
-
-    def wait_until(self, what, ready):
-        deadline = time.monotonic() + POLL_LIMIT_S
-        while not ready():
-            if time.monotonic() > deadline:
-                rows = "\n".join(f"    {n:2d}|{text}"
-                                 for n, text in self.rows().items())
-                raise Failure(f"no {what} within {POLL_LIMIT_S:g} s; "
-                              f"the pane shows:\n{rows}")
-            time.sleep(POLL_STEP_S)
+def wait_for(pane, what, ready):
+    try:
+        wait_until(ready, what)
+    except Failure as error:
+        rows = "\n".join(f"    {n:2d}|{text}"
+                         for n, text in numbered_rows(pane).items())
+        raise Failure(f"{error}; the pane shows:\n{rows}") from None
 
 
 def check_opening_screen(pane):
-    pane.wait_until("menu prompt on row 22",
-                    lambda: pane.title_and_cursor()[1] == CURSOR_AT_MENU
-                    and pane.rows()[22].startswith(MENU_PROMPT))
-    rows = pane.rows()
+    wait_for(pane, "the menu prompt on row 22",
+             lambda: pane.cursor() == CURSOR_AT_MENU
+             and numbered_rows(pane)[22].startswith(MENU_PROMPT))
+    rows = numbered_rows(pane)
     problems = [f"row {n}: expected {text!r} from column 1, found {rows[n]!r}"
                 for n, text in OPENING_ROWS.items()
                 if not rows[n].startswith(text)]
@@ -156,10 +115,9 @@ def check_opening_screen(pane):
 
 
 def check_quit(pane, errors, status):
-    pane.tmux("send-keys", "-t", pane.id, "q", "Enter")
-    pane.wait_until("end of the program",
-                    lambda: pane.title_and_cursor()[0] == "done")
-    leftover = {n: text for n, text in pane.rows().items() if text}
+    pane.send_keys("q", "Enter")
+    wait_for(pane, "the end of the program", lambda: pane.title() == "done")
+    leftover = {n: text for n, text in numbered_rows(pane).items() if text}
     if leftover:
         raise Failure(f"screen not cleared after q: {leftover}")
     with open(status) as file:
@@ -178,22 +136,19 @@ def main():
     cmake, build_dir = sys.argv[1], os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="korvale-install-") as workdir:
         prefix = os.path.join(workdir, "prefix")
-        pane = None
         try:
             install(cmake, build_dir, prefix)
             script, errors, status = pane_script(workdir, prefix)
-            pane = Pane(workdir, script)
-            check_opening_screen(pane)
-            print("ok   the installed program draws its opening screen "
-                  "with its own screen commands")
-            check_quit(pane, errors, status)
-            print("ok   q clears the screen and exits with status 0")
+            with TmuxServer(workdir, "tmux-256color") as tmux:
+                pane = tmux.new_pane("install", "sh", script)
+                check_opening_screen(pane)
+                print("ok   the installed program draws its opening "
+                      "screen with its own screen commands")
+                check_quit(pane, errors, status)
+                print("ok   q clears the screen and exits with status 0")
         except (Failure, subprocess.TimeoutExpired, OSError) as error:
             print(f"FAIL {error}")
             return 1
-        finally:
-            if pane is not None:
-                pane.kill_server()
     return 0
 
 

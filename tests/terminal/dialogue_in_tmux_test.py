@@ -8,88 +8,38 @@ Usage: dialogue_in_tmux_test.py KORVALE_EXECUTABLE
 
 import os
 import shlex
-import subprocess
 import sys
 import tempfile
-import time
 from dataclasses import dataclass, field
 
 sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor)
+from tmux_terminal import Failure, TmuxServer, wait_until
 
-POLL_LIMIT_S = 10.0
-POLL_STEP_S = 0.02
 TARGET = "korvale"
 # A terminfo entry every Debian system has; the screen commands look it up.
 PANE_TERM = "screen"
+PANE_SETTINGS = ("set -g default-shell /bin/sh", "set -g remain-on-exit on")
 # tmux's own notice in a pane whose program has ended.
 DEAD_PANE_NOTICE = "Pane is dead"
 
 
-class Failure(Exception):
-    pass
+class Program:
+    """KORVALE in the only pane of the server. Output to the pane is also
+    copied to a log, so that a step can wait until the program has answered
+    before the screen is compared."""
 
-
-class Pane:
-    """One tmux server on a private socket, with KORVALE in its only pane.
-    Output to the pane is also copied to a log, so that a step can wait
-    until the program has answered before the screen is compared."""
-
-    def __init__(self, directory):
-        self.socket = f"korvale-dialogue-{os.getpid()}"
-        # Where tmux puts a socket named with -L.
-        self.socket_path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"),
-                                        f"tmux-{os.getuid()}", self.socket)
-        self.directory = directory
+    def __init__(self, tmux, directory, korvale):
         self.log = os.path.join(directory, "pane-output")
         self.status_file = os.path.join(directory, "exit-status")
-        # Without COMSPEC the program runs its commands through the shell.
-        self.environment = {name: value for name, value in os.environ.items()
-                            if name not in ("COMSPEC", "TMUX", "TMUX_PANE")}
-
-    def start(self, korvale):
-        config = os.path.join(self.directory, "tmux.conf")
-        with open(config, "w") as file:
-            file.write(f"set -g default-terminal {PANE_TERM}\n"
-                       "set -g default-shell /bin/sh\n"
-                       "set -g remain-on-exit on\n")
         # tmux does not always collect the status of a program that has
         # ended, so the shell that runs it writes the status to a file.
         command = f"{shlex.quote(korvale)}; echo $? > {shlex.quote(self.status_file)}"
-        # window-size goes after the session: in the start-up file it stops
-        # the server.
-        self.tmux("-f", config, "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                  "-s", TARGET, command, ";", "set", "-g", "window-size", "manual")
-
-    def tmux(self, *arguments):
-        finished = subprocess.run(["tmux", "-L", self.socket, *arguments],
-                                  capture_output=True, text=True, env=self.environment)
-        if finished.returncode != 0:
-            raise Failure(f"tmux {' '.join(arguments)}: {finished.stderr.strip()}")
-        return finished.stdout
-
-    def kill(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"],
-                       capture_output=True, env=self.environment)
-        # The server leaves its socket file behind.
-        try:
-            os.remove(self.socket_path)
-        except FileNotFoundError:
-            pass
-
-    def rows(self):
-        lines = self.tmux("capture-pane", "-p", "-t", TARGET).split("\n")[:ROWS]
-        lines += [""] * (ROWS - len(lines))
-        return [line.rstrip() for line in lines]
-
-    def cursor(self):
-        x, y = self.tmux("display", "-p", "-t", TARGET, "#{cursor_x},#{cursor_y}").split(",")
-        return (int(x), int(y))
-
-    def size(self):
-        return self.tmux("display", "-p", "-t", TARGET, "#{pane_width}x#{pane_height}").strip()
+        self.pane = tmux.new_pane(TARGET, command)
 
     def exit_status(self):
         """The program's exit status once it has ended, else None."""
@@ -101,7 +51,7 @@ class Pane:
         return int(text) if text.endswith("\n") else None
 
     def start_log(self):
-        self.tmux("pipe-pane", "-t", TARGET, "cat >> " + shlex.quote(self.log))
+        self.pane.run("pipe-pane", "cat >> " + shlex.quote(self.log))
 
     def logged(self):
         try:
@@ -112,28 +62,14 @@ class Pane:
 
     def type_line(self, answer):
         if answer:
-            self.tmux("send-keys", "-t", TARGET, "-l", answer)
-        self.tmux("send-keys", "-t", TARGET, "Enter")
-
-
-def poll(condition, what):
-    """Calls `condition` until it gives something other than None."""
-    deadline = time.monotonic() + POLL_LIMIT_S
-    while True:
-        result = condition()
-        if result is not None:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"waited {POLL_LIMIT_S:.0f} s for {what}")
-        time.sleep(POLL_STEP_S)
+            self.pane.send_keys("-l", answer)
+        self.pane.send_keys("Enter")
 
 
 def wait_for_screen(pane, expected, cursor):
-    def settled():
-        rows, at = pane.rows(), pane.cursor()
-        return True if rows == expected and at == cursor else None
     try:
-        poll(settled, "the expected screen")
+        wait_until(lambda: pane.rows() == expected and pane.cursor() == cursor,
+                   "the expected screen")
     except Failure:
         rows, at = pane.rows(), pane.cursor()
         detail = describe_difference(expected, rows)
@@ -142,12 +78,12 @@ def wait_for_screen(pane, expected, cursor):
         raise Failure("screen differs:\n" + detail) from None
 
 
-def answer_and_wait(pane, answer, prompt):
+def answer_and_wait(program, answer, prompt):
     """Types `answer` and waits until the program has written `prompt` again."""
-    start = len(pane.logged())
-    pane.type_line(answer)
-    poll(lambda: True if prompt.encode() in pane.logged()[start:] else None,
-         f"the prompt {prompt!r}")
+    start = len(program.logged())
+    program.type_line(answer)
+    wait_until(lambda: prompt.encode() in program.logged()[start:],
+               f"the prompt {prompt!r}")
 
 
 @dataclass
@@ -183,28 +119,31 @@ def dialogue_steps():
     ]
 
 
-def check_start_up(pane):
-    if pane.size() != f"{COLUMNS}x{ROWS}":
-        raise Failure(f"pane is {pane.size()}")
-    wait_for_screen(pane, expected_rows(), prompt_cursor(MENU_PROMPT))
+def check_start_up(program):
+    if program.pane.size() != f"{COLUMNS}x{ROWS}":
+        raise Failure(f"pane is {program.pane.size()}")
+    wait_for_screen(program.pane, expected_rows(), prompt_cursor(MENU_PROMPT))
 
 
-def check_step(pane, step):
-    answer_and_wait(pane, step.answer, step.prompt)
-    wait_for_screen(pane, expected_rows(step.positions, step.figures, step.prompt),
+def check_step(program, step):
+    answer_and_wait(program, step.answer, step.prompt)
+    wait_for_screen(program.pane,
+                    expected_rows(step.positions, step.figures, step.prompt),
                     prompt_cursor(step.prompt))
 
 
-def check_quit(pane):
-    pane.type_line("q")
-    status = poll(pane.exit_status, "the program to end")
+def check_quit(program):
+    program.type_line("q")
+    wait_until(lambda: program.exit_status() is not None, "the program to end")
+    status = program.exit_status()
     if status != 0:
         raise Failure(f"exit status {status}, expected 0")
 
     def left_on_screen():
-        return [row for row in pane.rows() if row and not row.startswith(DEAD_PANE_NOTICE)]
+        return [row for row in program.pane.rows()
+                if row and not row.startswith(DEAD_PANE_NOTICE)]
     try:
-        poll(lambda: True if not left_on_screen() else None, "a cleared screen")
+        wait_until(lambda: not left_on_screen(), "a cleared screen")
     except Failure:
         raise Failure(f"screen not cleared: {left_on_screen()}") from None
 
@@ -214,28 +153,28 @@ def main():
         sys.exit(__doc__)
     korvale = sys.argv[1]
     checks = [("start-up screen", check_start_up)]
-    checks += [(step.name, lambda pane, step=step: check_step(pane, step))
+    checks += [(step.name, lambda program, step=step: check_step(program, step))
                for step in dialogue_steps()]
     checks.append(("q clears the screen, exit status 0", check_quit))
     passed = failed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-tmux-") as directory:
-        pane = Pane(directory)
         try:
-            pane.start(korvale)
-            for index, (name, check) in enumerate(checks):
-                check(pane)
-                passed += 1
-                print(f"ok   {name}")
-                if index == 0:
-                    pane.start_log()
+            # Without COMSPEC the program runs its commands through the shell.
+            with TmuxServer(directory, PANE_TERM, PANE_SETTINGS,
+                            unset=("COMSPEC",)) as tmux:
+                program = Program(tmux, directory, korvale)
+                for index, (name, check) in enumerate(checks):
+                    check(program)
+                    passed += 1
+                    print(f"ok   {name}")
+                    if index == 0:
+                        program.start_log()
         except (Failure, OSError, ValueError) as failure:
             failed += 1
             print(f"FAIL {checks[passed][0]}: {failure}")
             skipped = len(checks) - passed - failed
             if skipped:
                 print(f"     ({skipped} later steps not run)")
-        finally:
-            pane.kill()
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
