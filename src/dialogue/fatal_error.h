@@ -2,6 +2,7 @@
 // diagnostic on standard error and returns the exit status.
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,5 +23,11 @@ private:
 inline constexpr int console_failure_status = 12;
 // A character that no number can hold in a coordinate's number columns.
 inline constexpr int invalid_character_status = 4;
+
+// "system error 32 (Broken pipe)": the number and the system's own words.
+inline std::string system_error_text(int error_number) {
+    return "system error " + std::to_string(error_number) + " (" + std::strerror(error_number) +
+           ")";
+}
 
 }  // namespace korvale

@@ -42,8 +42,7 @@ std::string default_search_path() {
 
 CommandServiceFailed::CommandServiceFailed(ScreenCommand command, int error_number)
     : FatalError("the system command service could not run \"" +
-                     std::string(command_text(command)) + "\": system error " +
-                     std::to_string(error_number) + " (" + std::strerror(error_number) + ")",
+                     std::string(command_text(command)) + "\": " + system_error_text(error_number),
                  console_failure_status) {}
 
 void SystemScreenCommands::run_screen_command(ScreenCommand command) {

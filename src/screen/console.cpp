@@ -3,23 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace korvale {
-namespace {
-
-std::string system_error_text(int error_number) {
-    return std::to_string(error_number) + " (" + std::strerror(error_number) + ")";
-}
-
-}  // namespace
 
 ReadFailed::ReadFailed(int error_number)
-    : FatalError("read error on standard input: system error " + system_error_text(error_number),
+    : FatalError("read error on standard input: " + system_error_text(error_number),
                  console_failure_status) {}
 
 WriteFailed::WriteFailed(int error_number)
-    : FatalError("write error on standard output: system error " + system_error_text(error_number),
+    : FatalError("write error on standard output: " + system_error_text(error_number),
                  console_failure_status) {}
 
 void ConsoleWriter::write_record(std::string_view record) {
