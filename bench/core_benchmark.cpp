@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/dialogue_state.h"
+#include "common/dialogue_state.h"
 #include "entry/entry.h"
 #include "geodesy/geodesy.h"
 #include "screen/console.h"

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/dialogue_state.h"
+#include "common/dialogue_state.h"
 #include "entry/entry.h"
 #include "fuzz_support.h"
 #include "screen/console.h"

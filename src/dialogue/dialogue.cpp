@@ -4,6 +4,7 @@
 
 #include "entry/entry.h"
 #include "geodesy/geodesy.h"
+#include "platform/console_bytes.h"
 
 namespace korvale {
 namespace {

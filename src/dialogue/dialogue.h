@@ -2,8 +2,8 @@
 // refresh, menu and coordinate entry until the user quits.
 #pragma once
 
-#include "dialogue/dialogue_state.h"
-#include "dialogue/fatal_error.h"
+#include "common/dialogue_state.h"
+#include "common/fatal_error.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 

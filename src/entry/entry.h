@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "dialogue/dialogue_state.h"
-#include "dialogue/fatal_error.h"
+#include "common/dialogue_state.h"
+#include "common/fatal_error.h"
 #include "screen/screen.h"
 
 namespace korvale {

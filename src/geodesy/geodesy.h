@@ -5,18 +5,9 @@
 // grow toward the west, all in decimal degrees.
 #pragma once
 
-namespace korvale {
+#include "common/types.h"
 
-// The figures of one computation.
-struct RouteResult {
-    double distance_km = 0.0;  // kilometres, never negative
-    double distance_m = 0.0;   // metres
-    double distance_mi = 0.0;  // statute miles (1.609 km taken in single precision)
-    double distance_ft = 0.0;  // feet, from the miles value
-    double bearing_deg = 0.0;  // degrees clockwise from north, 0 to 360 inclusive
-    double ns_km = 0.0;        // absolute north-south component, kilometres
-    double ew_km = 0.0;        // absolute east-west component, kilometres
-};
+namespace korvale {
 
 // Returns the distance in kilometres and writes the bearing (degrees, 0 to
 // 360) and the absolute north-south and east-west components (kilometres).

@@ -1,18 +1,6 @@
 #include "screen/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace korvale {
-
-ReadFailed::ReadFailed(int error_number)
-    : FatalError("read error on standard input: " + system_error_text(error_number),
-                 console_failure_status) {}
-
-WriteFailed::WriteFailed(int error_number)
-    : FatalError("write error on standard output: " + system_error_text(error_number),
-                 console_failure_status) {}
 
 void ConsoleWriter::write_record(std::string_view record) {
     const std::string_view visible = record.empty() ? record : record.substr(1);
@@ -54,31 +42,6 @@ std::string read_text_field(ConsoleInput& input, std::size_t width, std::size_t 
     if (width >= length) return field.substr(width - length);
     field.resize(length, ' ');
     return field;
-}
-
-std::optional<unsigned char> StandardInput::read_byte() {
-    if (next_ == size_) {
-        ssize_t got;
-        do {
-            got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) throw ReadFailed(errno);
-        if (got == 0) return std::nullopt;
-        size_ = static_cast<std::size_t>(got);
-        next_ = 0;
-    }
-    return static_cast<unsigned char>(buffer_[next_++]);
-}
-
-void StandardOutput::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw WriteFailed(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace korvale

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/fatal_error.h"
+#include "common/fatal_error.h"
 
 namespace korvale {
 
@@ -30,21 +30,6 @@ class ConsoleInput {
 public:
     virtual ~ConsoleInput() = default;
     virtual std::optional<unsigned char> read_byte() = 0;
-};
-
-class InputEnded : public FatalError {
-public:
-    InputEnded() : FatalError("end of file reached on standard input", console_failure_status) {}
-};
-
-class ReadFailed : public FatalError {
-public:
-    explicit ReadFailed(int error_number);
-};
-
-class WriteFailed : public FatalError {
-public:
-    explicit WriteFailed(int error_number);
 };
 
 class ConsoleWriter {
@@ -77,21 +62,5 @@ std::string format_fixed(double value, int width, int decimals);
 // when width exceeds length). The rest of the line is read and dropped as it
 // arrives. Throws InputEnded when the input ends before any character.
 std::string read_text_field(ConsoleInput& input, std::size_t width, std::size_t length);
-
-// The process's standard input and output.
-class StandardInput : public ConsoleInput {
-public:
-    std::optional<unsigned char> read_byte() override;
-
-private:
-    char buffer_[4096];
-    std::size_t size_ = 0;
-    std::size_t next_ = 0;
-};
-
-class StandardOutput : public ConsoleOutput {
-public:
-    void write(std::string_view bytes) override;
-};
 
 }  // namespace korvale

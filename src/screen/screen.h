@@ -5,12 +5,10 @@
 
 #include <string_view>
 
-#include "dialogue/dialogue_state.h"
+#include "common/types.h"
 #include "screen/console.h"
 
 namespace korvale {
-
-enum class ScreenCommand { StartupScreen, Home, ClrCmd, Cls };
 
 // The command text run for each screen command: "kor_scrn", "home",
 // "clrcmd", "cls".

@@ -30,4 +30,26 @@ inline std::string system_error_text(int error_number) {
            ")";
 }
 
+// The input ended before a line began.
+class InputEnded : public FatalError {
+public:
+    InputEnded() : FatalError("end of file reached on standard input", console_failure_status) {}
+};
+
+// Reading the console failed.
+class ReadFailed : public FatalError {
+public:
+    explicit ReadFailed(int error_number)
+        : FatalError("read error on standard input: " + system_error_text(error_number),
+                     console_failure_status) {}
+};
+
+// Writing the console failed.
+class WriteFailed : public FatalError {
+public:
+    explicit WriteFailed(int error_number)
+        : FatalError("write error on standard output: " + system_error_text(error_number),
+                     console_failure_status) {}
+};
+
 }  // namespace korvale

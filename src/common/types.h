@@ -1,9 +1,9 @@
-// The program's whole working state and the small types it is made of.
+// The small types every module shares: one coordinate, the field ids, the
+// figures of one computation, the outcome of one entry and the screen
+// commands.
 #pragma once
 
 #include <array>
-
-#include "geodesy/geodesy.h"
 
 namespace korvale {
 
@@ -30,6 +30,17 @@ struct Fixes {
     const GeoFix& operator[](FieldId k) const { return by_field[static_cast<int>(k) - 1]; }
 };
 
+// The figures of one computation.
+struct RouteResult {
+    double distance_km = 0.0;  // kilometres, never negative
+    double distance_m = 0.0;   // metres
+    double distance_mi = 0.0;  // statute miles (1.609 km taken in single precision)
+    double distance_ft = 0.0;  // feet, from the miles value
+    double bearing_deg = 0.0;  // degrees clockwise from north, 0 to 360 inclusive
+    double ns_km = 0.0;        // absolute north-south component, kilometres
+    double ew_km = 0.0;        // absolute east-west component, kilometres
+};
+
 // How one coordinate entry ended.
 enum class EntryOutcome {
     Accepted,  // stored and its line redrawn: back to the menu
@@ -37,16 +48,7 @@ enum class EntryOutcome {
     Rejected,  // wrong length or out of range: ask the same field again
 };
 
-inline constexpr std::size_t answer_length = 12;
-
-struct DialogueState {
-    Fixes fixes;
-    // The decimal degrees of the four coordinates at the last computation.
-    std::array<double, 4> last_computed{};
-    RouteResult route;
-    FieldId field = FieldId::menu;
-    char menu_answer = '\0';
-    std::array<char, answer_length> answer_text{};
-};
+// The four commands that move the cursor and blank the screen.
+enum class ScreenCommand { StartupScreen, Home, ClrCmd, Cls };
 
 }  // namespace korvale
