@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Runs KORVALE with its real screen commands in a real terminal, a tmux pane
-of 80 columns and 25 rows, types a whole dialogue and checks all 25 rows and
-the cursor each time the program waits for an answer.
+"""Runs KORVALE with its real screen commands in a real terminal of 80
+columns and 25 rows, types a whole dialogue and checks all 25 rows and the
+cursor each time the program waits for an answer, and the cleared screen
+after q. The same checks run in each kind of terminal: a tmux pane, or
+xterm.js headless fed from a pty; a kind that cannot run here (xterm.js
+without node or its packages) is reported as skipped.
 
-Usage: dialogue_in_tmux_test.py KORVALE_EXECUTABLE
+Usage: dialogue_in_terminal_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
 """
 
 import os
-import shlex
 import sys
 import tempfile
 from dataclasses import dataclass, field
@@ -18,71 +20,32 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor)
-from tmux_terminal import Failure, TmuxServer, wait_until
+from terminals import KINDS, SKIPPED, Unavailable, open_terminal
+from tmux_terminal import Failure, wait_until
+import xterm_terminal
 
-TARGET = "korvale"
-# A terminfo entry every Debian system has; the screen commands look it up.
-PANE_TERM = "screen"
-PANE_SETTINGS = ("set -g default-shell /bin/sh", "set -g remain-on-exit on")
 # tmux's own notice in a pane whose program has ended.
 DEAD_PANE_NOTICE = "Pane is dead"
+FAILURES = (Failure, xterm_terminal.Failure, OSError, ValueError)
 
 
-class Program:
-    """KORVALE in the only pane of the server. Output to the pane is also
-    copied to a log, so that a step can wait until the program has answered
-    before the screen is compared."""
-
-    def __init__(self, tmux, directory, korvale):
-        self.log = os.path.join(directory, "pane-output")
-        self.status_file = os.path.join(directory, "exit-status")
-        # tmux does not always collect the status of a program that has
-        # ended, so the shell that runs it writes the status to a file.
-        command = f"{shlex.quote(korvale)}; echo $? > {shlex.quote(self.status_file)}"
-        self.pane = tmux.new_pane(TARGET, command)
-
-    def exit_status(self):
-        """The program's exit status once it has ended, else None."""
-        try:
-            with open(self.status_file) as file:
-                text = file.read()
-        except FileNotFoundError:
-            return None
-        return int(text) if text.endswith("\n") else None
-
-    def start_log(self):
-        self.pane.run("pipe-pane", "cat >> " + shlex.quote(self.log))
-
-    def logged(self):
-        try:
-            with open(self.log, "rb") as file:
-                return file.read()
-        except FileNotFoundError:
-            return b""
-
-    def type_line(self, answer):
-        if answer:
-            self.pane.send_keys("-l", answer)
-        self.pane.send_keys("Enter")
-
-
-def wait_for_screen(pane, expected, cursor):
+def wait_for_screen(terminal, expected, cursor):
     try:
-        wait_until(lambda: pane.rows() == expected and pane.cursor() == cursor,
+        wait_until(lambda: terminal.rows() == expected and terminal.cursor() == cursor,
                    "the expected screen")
     except Failure:
-        rows, at = pane.rows(), pane.cursor()
+        rows, at = terminal.rows(), terminal.cursor()
         detail = describe_difference(expected, rows)
         if at != cursor:
             detail += f"\n    cursor {at}, expected {cursor}"
         raise Failure("screen differs:\n" + detail) from None
 
 
-def answer_and_wait(program, answer, prompt):
+def answer_and_wait(terminal, answer, prompt):
     """Types `answer` and waits until the program has written `prompt` again."""
-    start = len(program.logged())
-    program.type_line(answer)
-    wait_until(lambda: prompt.encode() in program.logged()[start:],
+    start = len(terminal.output())
+    terminal.type_line(answer)
+    wait_until(lambda: prompt.encode() in terminal.output()[start:],
                f"the prompt {prompt!r}")
 
 
@@ -119,28 +82,28 @@ def dialogue_steps():
     ]
 
 
-def check_start_up(program):
-    if program.pane.size() != f"{COLUMNS}x{ROWS}":
-        raise Failure(f"pane is {program.pane.size()}")
-    wait_for_screen(program.pane, expected_rows(), prompt_cursor(MENU_PROMPT))
+def check_start_up(terminal):
+    if terminal.size() != (COLUMNS, ROWS):
+        raise Failure(f"terminal is {terminal.size()}")
+    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
 
 
-def check_step(program, step):
-    answer_and_wait(program, step.answer, step.prompt)
-    wait_for_screen(program.pane,
+def check_step(terminal, step):
+    answer_and_wait(terminal, step.answer, step.prompt)
+    wait_for_screen(terminal,
                     expected_rows(step.positions, step.figures, step.prompt),
                     prompt_cursor(step.prompt))
 
 
-def check_quit(program):
-    program.type_line("q")
-    wait_until(lambda: program.exit_status() is not None, "the program to end")
-    status = program.exit_status()
+def check_quit(terminal):
+    terminal.type_line("q")
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    status = terminal.exit_status()
     if status != 0:
         raise Failure(f"exit status {status}, expected 0")
 
     def left_on_screen():
-        return [row for row in program.pane.rows()
+        return [row for row in terminal.rows()
                 if row and not row.startswith(DEAD_PANE_NOTICE)]
     try:
         wait_until(lambda: not left_on_screen(), "a cleared screen")
@@ -149,27 +112,27 @@ def check_quit(program):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
-    korvale = sys.argv[1]
+    kind, korvale = sys.argv[1], os.path.abspath(sys.argv[2])
     checks = [("start-up screen", check_start_up)]
-    checks += [(step.name, lambda program, step=step: check_step(program, step))
+    checks += [(step.name, lambda terminal, step=step: check_step(terminal, step))
                for step in dialogue_steps()]
     checks.append(("q clears the screen, exit status 0", check_quit))
     passed = failed = 0
-    with tempfile.TemporaryDirectory(prefix="korvale-tmux-") as directory:
+    print(f"in {kind}")
+    with tempfile.TemporaryDirectory(prefix="korvale-terminal-") as directory:
         try:
             # Without COMSPEC the program runs its commands through the shell.
-            with TmuxServer(directory, PANE_TERM, PANE_SETTINGS,
-                            unset=("COMSPEC",)) as tmux:
-                program = Program(tmux, directory, korvale)
-                for index, (name, check) in enumerate(checks):
-                    check(program)
+            with open_terminal(kind, directory, [korvale], unset=("COMSPEC",)) as terminal:
+                for name, check in checks:
+                    check(terminal)
                     passed += 1
                     print(f"ok   {name}")
-                    if index == 0:
-                        program.start_log()
-        except (Failure, OSError, ValueError) as failure:
+        except Unavailable as reason:
+            print(f"skipped: {reason}")
+            return SKIPPED
+        except FAILURES as failure:
             failed += 1
             print(f"FAIL {checks[passed][0]}: {failure}")
             skipped = len(checks) - passed - failed
