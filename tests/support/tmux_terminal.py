@@ -128,8 +128,9 @@ class Pane:
 class TmuxTerminal(Terminal):
     """A Terminal: one pane of a tmux server of its own, TERM=screen. tmux
     does not always collect the status of a program that has ended, so the
-    shell that runs it writes the status to a file; everything written to
-    the pane is also copied to a log."""
+    shell that runs it writes the status to a file. Everything written to
+    the pane is also copied to a log; the program starts only once the log
+    is set up, so that the log holds its first byte too."""
 
     TERMINAL_TYPE = "screen"  # a terminfo entry every Debian system has
     SESSION = "terminal"
@@ -137,15 +138,18 @@ class TmuxTerminal(Terminal):
     def __init__(self, directory, argv, columns, rows, unset=()):
         self._log = os.path.join(directory, "pane-output")
         self._status_file = os.path.join(directory, "exit-status")
+        go = os.path.join(directory, "log-ready")
         self._size = (columns, rows)
         self._server = TmuxServer(
             directory, self.TERMINAL_TYPE,
             ("set -g default-shell /bin/sh", "set -g remain-on-exit on"), unset)
-        command = f"{shlex.join(argv)}; echo $? > {shlex.quote(self._status_file)}"
+        command = (f"while [ ! -e {shlex.quote(go)} ]; do sleep 0.01; done; "
+                   f"{shlex.join(argv)}; echo $? > {shlex.quote(self._status_file)}")
         try:
             self.pane = self._server.new_pane(self.SESSION, command,
                                               columns=columns, rows=rows)
             self.pane.run("pipe-pane", "cat >> " + shlex.quote(self._log))
+            open(go, "w").close()
         except Exception:
             self._server.kill()
             raise
