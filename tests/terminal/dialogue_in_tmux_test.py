@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs KORVALE with its real screen commands in a real terminal, a tmux pane
 of 80 columns and 25 rows, types a whole dialogue and checks all 25 rows and
-the cursor each time the program waits for an answer.
+the cursor each time the program waits for an answer. The dialogue runs once
+for each terminal type the screen commands must serve alike.
 
 Usage: dialogue_in_tmux_test.py KORVALE_EXECUTABLE
 """
@@ -21,8 +22,9 @@ from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
 from tmux_terminal import Failure, TmuxServer, wait_until
 
 TARGET = "korvale"
-# A terminfo entry every Debian system has; the screen commands look it up.
-PANE_TERM = "screen"
+# Terminfo entries every Debian system has; the screen commands look them up.
+# "screen" can save and restore the cursor; "ansi" cannot, but can address it.
+PANE_TERMS = ("screen", "ansi")
 PANE_SETTINGS = ("set -g default-shell /bin/sh", "set -g remain-on-exit on")
 # tmux's own notice in a pane whose program has ended.
 DEAD_PANE_NOTICE = "Pane is dead"
@@ -103,6 +105,8 @@ def dialogue_steps():
     lat, lng, to_lat = {1: p[1]}, {1: p[1], 2: p[2]}, {1: p[1], 2: p[2], 3: p[3]}
     return [
         Step("ignored menu answer x", "x", MENU_PROMPT),
+        Step("ignored menu answer wrapping onto rows 23 and 24 leaves nothing there",
+             "x" + "0123456789" * 10, MENU_PROMPT),
         Step("choose 1", "1", FIELDS[1].prompt),
         Step("FROM lat 450000.0 accepted", "450000.0", MENU_PROMPT, lat),
         Step("choose 2", "2", FIELDS[2].prompt, lat),
@@ -110,6 +114,8 @@ def dialogue_steps():
              "1000000.0", MENU_PROMPT, lng),
         Step("choose 3", "3", FIELDS[3].prompt, lng),
         Step("rejected 402660.0 asks again, answer gone", "402660.0", FIELDS[3].prompt, lng),
+        Step("rejected answer wrapping onto row 23 asks again, no tail left",
+             "402660000" + "9" * 50, FIELDS[3].prompt, lng),
         Step("empty answer goes back to the menu", "", MENU_PROMPT, lng),
         Step("choose 3 again", "3", FIELDS[3].prompt, lng),
         Step("TO lat 460000.0 accepted, figures still zero", "460000.0", MENU_PROMPT, to_lat),
@@ -148,6 +154,29 @@ def check_quit(program):
         raise Failure(f"screen not cleared: {left_on_screen()}") from None
 
 
+def run_dialogue_in(directory, korvale, term, checks):
+    """Runs all checks in order on a pane of type `term`; gives the number
+    passed and failed. A failure skips the later checks, which build on it."""
+    passed = failed = 0
+    try:
+        # Without COMSPEC the program runs its commands through the shell.
+        with TmuxServer(directory, term, PANE_SETTINGS, unset=("COMSPEC",)) as tmux:
+            program = Program(tmux, directory, korvale)
+            for index, (name, check) in enumerate(checks):
+                check(program)
+                passed += 1
+                print(f"ok   {name} (TERM={term})")
+                if index == 0:
+                    program.start_log()
+    except (Failure, OSError, ValueError) as failure:
+        failed += 1
+        print(f"FAIL {checks[passed][0]} (TERM={term}): {failure}")
+        skipped = len(checks) - passed - failed
+        if skipped:
+            print(f"     ({skipped} later steps not run)")
+    return passed, failed
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -158,23 +187,13 @@ def main():
     checks.append(("q clears the screen, exit status 0", check_quit))
     passed = failed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-tmux-") as directory:
-        try:
-            # Without COMSPEC the program runs its commands through the shell.
-            with TmuxServer(directory, PANE_TERM, PANE_SETTINGS,
-                            unset=("COMSPEC",)) as tmux:
-                program = Program(tmux, directory, korvale)
-                for index, (name, check) in enumerate(checks):
-                    check(program)
-                    passed += 1
-                    print(f"ok   {name}")
-                    if index == 0:
-                        program.start_log()
-        except (Failure, OSError, ValueError) as failure:
-            failed += 1
-            print(f"FAIL {checks[passed][0]}: {failure}")
-            skipped = len(checks) - passed - failed
-            if skipped:
-                print(f"     ({skipped} later steps not run)")
+        for term in PANE_TERMS:
+            # A directory of its own for each server: the last one's socket stays.
+            term_directory = os.path.join(directory, term)
+            os.mkdir(term_directory)
+            term_passed, term_failed = run_dialogue_in(term_directory, korvale, term, checks)
+            passed += term_passed
+            failed += term_failed
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
