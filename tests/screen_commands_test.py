@@ -20,11 +20,16 @@ from tmux_terminal import (COLUMNS, POLL_LIMIT_S, ROWS, Failure, TmuxServer,
 
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
 
-# The cursor sits right after a prompt on row 21; the row below it holds a
-# longer answer of 79 characters, which clrcmd must blank entirely.
-PROMPT_ROW, PROMPT = 20, "Latitude of the first point (degrees):  "
-ANSWER_ROW = 21
-CURSOR_AFTER_PROMPT = (len(PROMPT), PROMPT_ROW)
+# Terminal types the pane cases run under: one that can save and restore the
+# cursor, and one that cannot but has absolute cursor addressing.
+PANE_TERMS = ("tmux-256color", "ansi")
+
+# clrcmd runs with the cursor right after the bearing line on row 21. Below
+# it stand a prompt with an answer that filled row 22 and wrapped onto row
+# 23, and an old tail on row 24; all three rows must go, row 25 must stay.
+BEARING_ROW, BEARING = 20, " Bearing deg =      0.00"
+AFTER_BEARING = (len(BEARING), BEARING_ROW)
+ROWS_CLRCMD_BLANKS = range(BEARING_ROW + 1, ROWS - 1)
 
 
 def filled_rows():
@@ -32,8 +37,10 @@ def filled_rows():
     for row in range(ROWS):
         text = f"row {row + 1:02d} " + "abcdefghijklmnopqrstuvwxyz" * 3
         rows.append(text[:COLUMNS])
-    rows[PROMPT_ROW] = PROMPT
-    rows[ANSWER_ROW] = ("answer " + "9876543210" * 8)[:COLUMNS - 1]
+    rows[BEARING_ROW] = BEARING
+    answer = "Enter FROM Latitude <ddmmss.s>: " + "9876543210" * 10
+    rows[BEARING_ROW + 1] = answer[:COLUMNS]
+    rows[BEARING_ROW + 2] = answer[COLUMNS:]
     # A full bottom row would leave the terminal waiting to wrap.
     rows[-1] = rows[-1][:COLUMNS - 1]
     return rows
@@ -41,7 +48,8 @@ def filled_rows():
 
 FILLED = filled_rows()
 BLANK = [""] * ROWS
-WITHOUT_ANSWER = FILLED[:ANSWER_ROW] + [""] + FILLED[ANSWER_ROW + 1:]
+WITHOUT_PROMPT_ROWS = ["" if row in ROWS_CLRCMD_BLANKS else text
+                       for row, text in enumerate(FILLED)]
 
 
 def fill_bytes(cursor):
@@ -68,18 +76,26 @@ PANE_CASES = [
              "kor_scrn", "sane", (33, 12), BLANK, (0, 0)),
     PaneCase("home moves the cursor top-left and changes no cell",
              "home", "sane", (33, 12), FILLED, (0, 0)),
-    PaneCase("clrcmd blanks the row below and keeps the cursor, cooked tty",
-             "clrcmd", "sane", CURSOR_AFTER_PROMPT, WITHOUT_ANSWER,
-             CURSOR_AFTER_PROMPT),
-    PaneCase("clrcmd blanks the row below and keeps the cursor, raw tty",
-             "clrcmd", "raw -echo", CURSOR_AFTER_PROMPT, WITHOUT_ANSWER,
-             CURSOR_AFTER_PROMPT),
+    PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, cooked tty",
+             "clrcmd", "sane", AFTER_BEARING, WITHOUT_PROMPT_ROWS, AFTER_BEARING),
+    PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, raw tty",
+             "clrcmd", "raw -echo", AFTER_BEARING, WITHOUT_PROMPT_ROWS, AFTER_BEARING),
     PaneCase("cls clears the screen, cursor top-left",
              "cls", "sane", (33, 12), BLANK, (0, 0)),
 ]
 
 # Without a usable terminal description every command writes nothing.
 NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
+
+# A terminal that can move the cursor down and blank a row, but can neither
+# save the cursor nor address it: clrcmd could not come back, so it writes
+# nothing, while home still writes the terminal's home string.
+RELATIVE_ONLY_TERM = "korvale-relative-only"
+RELATIVE_ONLY_ENTRY = (f"{RELATIVE_ONLY_TERM}|cursor moves but no addressing,\n"
+                       "\tcols#80, lines#25,\n"
+                       "\tcr=\\r, cud1=\\E[B, cud=\\E[%p1%dB, el=\\E[K,"
+                       " home=\\E[H, clear=\\E[H\\E[J,\n")
+RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H"}
 
 
 def wait_for_title(pane, title):
@@ -130,16 +146,36 @@ def run_pane_case(tmux, workdir, libexec, case, index):
     expect(pane, "after the command", case.rows_after, case.cursor_after)
 
 
+def run_command(libexec, command, env):
+    result = subprocess.run([os.path.join(libexec, command)], env=env,
+                            capture_output=True, timeout=POLL_LIMIT_S)
+    if result.returncode != 0 or result.stderr:
+        raise Failure(f"{command}: exit {result.returncode}, stderr {result.stderr!r}")
+    return result.stdout
+
+
 def run_no_terminal_case(libexec, term):
     env = {k: v for k, v in os.environ.items() if k != "TERM"}
     if term is not None:
         env["TERM"] = term
     for command in COMMANDS:
-        result = subprocess.run([os.path.join(libexec, command)], env=env,
-                                capture_output=True, timeout=POLL_LIMIT_S)
-        if result.returncode != 0 or result.stdout or result.stderr:
-            raise Failure(f"{command}: exit {result.returncode}, "
-                          f"stdout {result.stdout!r}, stderr {result.stderr!r}")
+        output = run_command(libexec, command, env)
+        if output:
+            raise Failure(f"{command}: wrote {output!r}")
+
+
+def run_relative_only_case(libexec, workdir):
+    source = os.path.join(workdir, "relative-only.terminfo")
+    with open(source, "w") as out:
+        out.write(RELATIVE_ONLY_ENTRY)
+    database = os.path.join(workdir, "terminfo")
+    subprocess.run(["tic", "-x", "-o", database, source], check=True,
+                   capture_output=True, timeout=POLL_LIMIT_S)
+    env = dict(os.environ, TERM=RELATIVE_ONLY_TERM, TERMINFO=database)
+    for command, expected in RELATIVE_ONLY_OUTPUT.items():
+        output = run_command(libexec, command, env)
+        if output != expected:
+            raise Failure(f"{command}: wrote {output!r}, expected {expected!r}")
 
 
 def check(name, run, results):
@@ -164,10 +200,16 @@ def main():
 
     results = []
     with tempfile.TemporaryDirectory() as workdir:
-        with TmuxServer(workdir, "tmux-256color") as tmux:
-            for index, case in enumerate(PANE_CASES):
-                check(case.name, lambda: run_pane_case(
-                    tmux, workdir, libexec, case, index), results)
+        for term in PANE_TERMS:
+            # A server of its own for each type: the last one's socket stays.
+            serverdir = os.path.join(workdir, term)
+            os.mkdir(serverdir)
+            with TmuxServer(serverdir, term) as tmux:
+                for index, case in enumerate(PANE_CASES):
+                    check(f"{case.name} (TERM={term})", lambda: run_pane_case(
+                        tmux, serverdir, libexec, case, index), results)
+        check("clrcmd writes nothing on a terminal without cursor save or address",
+              lambda: run_relative_only_case(libexec, workdir), results)
     for term in NO_TERMINAL_CASES:
         name = f"nothing written with TERM={term or '(unset)'}"
         check(name, lambda: run_no_terminal_case(libexec, term), results)

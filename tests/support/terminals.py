@@ -23,9 +23,10 @@ class Unavailable(Exception):
 
 class Terminal:
     """A terminal of its own size running one program, started by the
-    constructor of each kind with (directory, argv, columns, rows, unset):
-    `directory` a private temporary directory, `argv` the program and its
-    arguments, `unset` environment variables the program must not inherit.
+    constructor of each kind with (directory, argv, columns, rows, unset,
+    term): `directory` a private temporary directory, `argv` the program and
+    its arguments, `unset` environment variables the program must not
+    inherit, `term` the TERM the program sees (None: the kind's own).
     Coordinates and cursor positions count from 0."""
 
     def size(self):
@@ -75,13 +76,13 @@ def environment(unset=()):
     return {name: value for name, value in os.environ.items() if name not in hidden}
 
 
-def open_terminal(kind, directory, argv, columns=COLUMNS, rows=ROWS, unset=()):
+def open_terminal(kind, directory, argv, columns=COLUMNS, rows=ROWS, unset=(), term=None):
     """A Terminal of the given kind (one of KINDS) running `argv`. Raises
     Unavailable when that kind cannot run here."""
     if kind == "tmux":
         from tmux_terminal import TmuxTerminal
-        return TmuxTerminal(directory, argv, columns, rows, unset)
+        return TmuxTerminal(directory, argv, columns, rows, unset, term)
     if kind == "xterm.js":
         from xterm_terminal import XtermTerminal
-        return XtermTerminal(directory, argv, columns, rows, unset)
+        return XtermTerminal(directory, argv, columns, rows, unset, term)
     raise ValueError(f"no terminal kind {kind!r}; known: {', '.join(KINDS)}")

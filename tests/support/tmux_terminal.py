@@ -126,7 +126,8 @@ class Pane:
 
 
 class TmuxTerminal(Terminal):
-    """A Terminal: one pane of a tmux server of its own, TERM=screen. tmux
+    """A Terminal: one pane of a tmux server of its own, TERM=screen unless
+    the caller names another terminal type. tmux
     does not always collect the status of a program that has ended, so the
     shell that runs it writes the status to a file. Everything written to
     the pane is also copied to a log; the program starts only once the log
@@ -135,13 +136,13 @@ class TmuxTerminal(Terminal):
     TERMINAL_TYPE = "screen"  # a terminfo entry every Debian system has
     SESSION = "terminal"
 
-    def __init__(self, directory, argv, columns, rows, unset=()):
+    def __init__(self, directory, argv, columns, rows, unset=(), term=None):
         self._log = os.path.join(directory, "pane-output")
         self._status_file = os.path.join(directory, "exit-status")
         go = os.path.join(directory, "log-ready")
         self._size = (columns, rows)
         self._server = TmuxServer(
-            directory, self.TERMINAL_TYPE,
+            directory, term or self.TERMINAL_TYPE,
             ("set -g default-shell /bin/sh", "set -g remain-on-exit on"), unset)
         command = (f"while [ ! -e {shlex.quote(go)} ]; do sleep 0.01; done; "
                    f"{shlex.join(argv)}; echo $? > {shlex.quote(self._status_file)}")

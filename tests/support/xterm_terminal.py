@@ -53,7 +53,7 @@ def set_window_size(fd, columns, rows):
 
 
 class XtermTerminal(Terminal):
-    def __init__(self, directory, argv, columns, rows, unset=()):
+    def __init__(self, directory, argv, columns, rows, unset=(), term=None):
         reason = unavailable_reason()
         if reason:
             raise Unavailable(reason)
@@ -68,7 +68,7 @@ class XtermTerminal(Terminal):
         self._master, slave = os.openpty()
         set_window_size(slave, columns, rows)
         env = environment(unset)
-        env["TERM"] = TERMINAL_TYPE
+        env["TERM"] = term or TERMINAL_TYPE
         try:
             self._program = subprocess.Popen(
                 [*NEW_SESSION, *argv], stdin=slave, stdout=slave, stderr=slave, env=env,

@@ -70,6 +70,8 @@ def dialogue_steps():
     lat, lng, to_lat = {1: p[1]}, {1: p[1], 2: p[2]}, {1: p[1], 2: p[2], 3: p[3]}
     return [
         Step("ignored menu answer x", "x", MENU_PROMPT),
+        Step("ignored menu answer wrapping onto rows 23 and 24 leaves nothing there",
+             "x" + "0123456789" * 10, MENU_PROMPT),
         Step("choose 1", "1", FIELDS[1].prompt),
         Step("FROM lat 450000.0 accepted", "450000.0", MENU_PROMPT, lat),
         Step("choose 2", "2", FIELDS[2].prompt, lat),
@@ -77,6 +79,8 @@ def dialogue_steps():
              "1000000.0", MENU_PROMPT, lng),
         Step("choose 3", "3", FIELDS[3].prompt, lng),
         Step("rejected 402660.0 asks again, answer gone", "402660.0", FIELDS[3].prompt, lng),
+        Step("rejected answer wrapping onto row 23 asks again, no tail left",
+             "402660000" + "9" * 50, FIELDS[3].prompt, lng),
         Step("empty answer goes back to the menu", "", MENU_PROMPT, lng),
         Step("choose 3 again", "3", FIELDS[3].prompt, lng),
         Step("TO lat 460000.0 accepted, figures still zero", "460000.0", MENU_PROMPT, to_lat),
@@ -180,10 +184,12 @@ def check_quit_at_size_message(size):
 
 @dataclass
 class Session:
-    """One run of the program in a terminal of its own, of `size` at the start."""
+    """One run of the program in a terminal of its own, of `size` at the
+    start, with TERM `term` (None: the terminal's own)."""
     name: str
     size: tuple
     checks: list
+    term: str = None
 
 
 def sessions():
@@ -194,6 +200,9 @@ def sessions():
     short, narrow = (COLUMNS, ROWS - 1), (COLUMNS - 2, ROWS)
     return [
         Session("the dialogue at 80x25", (COLUMNS, ROWS), dialogue),
+        # A terminal type that cannot save and restore the cursor, only
+        # address it: the screen commands must give the same screens.
+        Session("the dialogue at 80x25, TERM=ansi", (COLUMNS, ROWS), dialogue, "ansi"),
         Session("a window of 80x24, enlarged to 80x25", short, [
             ("only the line about the size", check_size_message(short)),
             ("Enter checks again", check_enter_checks_again(short)),
@@ -215,7 +224,7 @@ def run_session(kind, korvale, session):
         try:
             # Without COMSPEC the program runs its commands through the shell.
             with open_terminal(kind, directory, [korvale], *session.size,
-                               unset=("COMSPEC",)) as terminal:
+                               unset=("COMSPEC",), term=session.term) as terminal:
                 for name, check in session.checks:
                     check(terminal)
                     passed += 1

@@ -80,8 +80,9 @@ class ScreenModel:
         elif name == "home":
             self.row = self.column = 0
         elif name == "clrcmd":
-            if self.row + 1 < ROWS:
-                self.grid[self.row + 1] = [" "] * COLUMNS
+            # The rows below the cursor down to row 24; row 25 stays.
+            for row in range(self.row + 1, ROWS - 1):
+                self.grid[row] = [" "] * COLUMNS
         else:
             raise Failure(f"unknown screen command {name!r}")
 

@@ -7,7 +7,7 @@ int main() {
     if (load_terminal()) {
         // Attributes left on by whatever ran before would colour the cleared
         // screen, so they are reset first where the terminal can.
-        const Control plain_attributes = either(capability("sgr0"), std::string());
+        const Control plain_attributes = either(capability("sgr0"), Control(""));
         write_control(joined({plain_attributes, blank_screen()}));
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace korvale::screen_commands {
 namespace {
@@ -12,9 +13,8 @@ namespace {
 // tigetstr's answer for a name that is not a string capability at all.
 char* const not_a_string = reinterpret_cast<char*>(-1);
 
-Control present(const char* text) {
-    if (text == nullptr || text == not_a_string) return std::nullopt;
-    return std::string(text);
+const char* present_or_null(const char* text) {
+    return text == not_a_string ? nullptr : text;
 }
 
 int put_byte(int byte) {
@@ -22,6 +22,24 @@ int put_byte(int byte) {
 }
 
 }  // namespace
+
+Control::Control(const char* text) {
+    if (text == nullptr) return;
+    const std::size_t length = std::strlen(text);
+    if (length >= capacity) return;
+    std::memcpy(text_, text, length + 1);
+    length_ = length;
+    present_ = true;
+}
+
+void Control::append(const Control& part) {
+    if (!present_ || !part.present_ || length_ + part.length_ >= capacity) {
+        *this = Control();
+        return;
+    }
+    std::memcpy(text_ + length_, part.text_, part.length_ + 1);
+    length_ += part.length_;
+}
 
 bool load_terminal() {
     // With a status to fill in, setupterm reports an unknown TERM instead of
@@ -31,27 +49,24 @@ bool load_terminal() {
 }
 
 Control capability(const char* name) {
-    return present(tigetstr(name));
+    return Control(present_or_null(tigetstr(name)));
 }
 
 Control capability_with(const char* name, int first, int second) {
-    const Control pattern = capability(name);
-    if (!pattern) return std::nullopt;
+    const char* pattern = present_or_null(tigetstr(name));
+    if (pattern == nullptr) return Control();
     // Passing both parameters is safe: tiparm reads only as many as the
     // pattern uses.
-    return present(tiparm(pattern->c_str(), first, second));
+    return Control(tiparm(pattern, first, second));
 }
 
-Control either(Control preferred, const Control& fallback) {
-    return preferred ? preferred : fallback;
+Control either(const Control& preferred, const Control& fallback) {
+    return preferred.present() ? preferred : fallback;
 }
 
 Control joined(std::initializer_list<Control> parts) {
-    std::string whole;
-    for (const Control& part : parts) {
-        if (!part) return std::nullopt;
-        whole += *part;
-    }
+    Control whole("");
+    for (const Control& part : parts) whole.append(part);
     return whole;
 }
 
@@ -65,7 +80,7 @@ Control blank_screen() {
 
 void write_control(const Control& control) {
     // tputs rather than a plain write: it honours the padding the entry asks for.
-    if (control) tputs(control->c_str(), 1, put_byte);
+    if (control.present()) tputs(control.text(), 1, put_byte);
     std::fflush(stdout);
 }
 

@@ -1,15 +1,41 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
-#include <optional>
-#include <string>
 
 // What the four screen commands share: the terminal's control strings, read
 // from the terminfo entry named by TERM, and the writing of them.
+//
+// The program starts a command before every prompt, so a command's start is
+// what the user waits for. The commands therefore use only the C library and
+// the parts of C++ that need no run-time library of their own (no strings,
+// streams, exceptions or heap), and libstdc++ is never loaded.
 namespace korvale::screen_commands {
 
-// A control string of the terminal, or nothing when the terminal lacks it.
-using Control = std::optional<std::string>;
+// A control string of the terminal, or a missing one when the terminal
+// lacks it or a part of it.
+class Control {
+public:
+    // Missing.
+    Control() = default;
+    // A copy of `text`; missing when `text` is null.
+    explicit Control(const char* text);
+
+    bool present() const { return present_; }
+    const char* text() const { return text_; }
+
+    // Appends `part`; the whole is missing once any part is.
+    void append(const Control& part);
+
+private:
+    // Far longer than any control string a command puts together; a longer
+    // one counts as missing.
+    static constexpr std::size_t capacity = 256;
+
+    bool present_ = false;
+    std::size_t length_ = 0;
+    char text_[capacity] = {};
+};
 
 // Loads the terminfo entry named by TERM; false when TERM is unset or unknown.
 bool load_terminal();
@@ -21,9 +47,9 @@ Control capability(const char* name);
 Control capability_with(const char* name, int first, int second = 0);
 
 // `preferred` when the terminal has it, otherwise `fallback`.
-Control either(Control preferred, const Control& fallback);
+Control either(const Control& preferred, const Control& fallback);
 
-// All the parts one after another, or nothing when any part is missing.
+// All the parts one after another, or missing when any part is.
 Control joined(std::initializer_list<Control> parts);
 
 // Moves the cursor to the top-left corner.
