@@ -1,8 +1,16 @@
 #include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "dialogue/command_line.h"
 #include "dialogue/dialogue.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const auto status = korvale::handle_command_line(
+            arguments, korvale::standard_help_spellings, std::cout, std::cerr))
+        return *status;
     try {
         korvale::run_dialogue();
         return 0;

@@ -1,0 +1,87 @@
+# shellcheck shell=bash
+# Installs the packages that scripts/packages lists for some groups when
+# they are missing. Sourced by the scripts; call: install_missing GROUP...
+#
+# On Debian and Ubuntu (apt-get and dpkg-query present) it installs what
+# dpkg does not know as installed, non-interactively, through sudo when not
+# root. Elsewhere it names what to install and fails. KORVALE_SKIP_INSTALL=1
+# skips the whole step, for machines that have everything from elsewhere.
+
+korvale_packages_file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/packages"
+
+# Prints the packages of the given groups, one a line, leaving out those
+# whose command is already on PATH.
+packages_wanted() {
+  local group package command line wanted
+  while IFS= read -r line || [[ -n $line ]]; do
+    line=${line%%#*}
+    read -r group package command _ <<<"$line" || true
+    [[ -n $package ]] || continue
+    for wanted in "$@"; do
+      [[ $group == "$wanted" ]] || continue
+      if [[ -z $command ]] || ! command -v "$command" >/dev/null 2>&1; then
+        echo "$package"
+      fi
+    done
+  done <"$korvale_packages_file"
+}
+
+# Prints the given Debian packages that dpkg does not know as installed.
+packages_not_installed() {
+  local package
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == "install ok installed" ]] ||
+      echo "$package"
+  done
+}
+
+# Runs apt-get as root: directly, or through sudo.
+as_root() {
+  if ((EUID == 0)); then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+apt_install() {
+  local log status=0
+  log=$(mktemp "${TMPDIR:-/tmp}/korvale-apt.XXXXXX")
+  echo "installing with apt-get (this takes a while the first time): $*"
+  {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "$@" </dev/null
+  } >"$log" 2>&1 || status=$?
+  if ((status != 0)); then
+    tail -n 40 "$log" >&2
+    echo "apt-get failed (status $status); its whole output is in $log" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+install_missing() {
+  local wanted missing
+  [[ ${KORVALE_SKIP_INSTALL:-} == 1 ]] && return 0
+  [[ -r $korvale_packages_file ]] || {
+    echo "cannot read the package list $korvale_packages_file" >&2
+    return 1
+  }
+  mapfile -t wanted < <(packages_wanted "$@" | awk '!seen[$0]++')
+  ((${#wanted[@]})) || return 0
+  if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+    echo "This is not a Debian or Ubuntu system, so nothing is installed for you." >&2
+    echo "Install your system's packages for: ${wanted[*]} (the Debian names)," >&2
+    echo "then run again with KORVALE_SKIP_INSTALL=1." >&2
+    return 1
+  fi
+  mapfile -t missing < <(packages_not_installed "${wanted[@]}")
+  ((${#missing[@]})) || return 0
+  if ((EUID != 0)) && ! command -v sudo >/dev/null; then
+    echo "Missing packages, and neither root nor sudo to install them. As root, run:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    return 1
+  fi
+  apt_install "${missing[@]}"
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Runs the real program with options and arguments and checks its exit
+status, its standard output and error, and that it ran no screen command.
+
+COMSPEC names a recording interpreter that appends each command it is asked
+to run to a file; standard input holds "q", so a program that started its
+dialogue by mistake would record "kor_scrn" and "cls" and quit. A run with
+no arguments shows that the recording works.
+
+Usage: command_line_test.py KORVALE VERSION
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+RUN_LIMIT_S = 30  # only a guard against a program that hangs
+
+RECORDER = '#!/bin/sh\nprintf "%s\\n" "$2" >> "$0.log"\n'
+TRY_HELP = "; try 'korvale --help'\n"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(program, recorder, arguments):
+    log = recorder + ".log"
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, COMSPEC=recorder, TERM="dumb")
+    done = subprocess.run([program, *arguments], input=b"q\n", capture_output=True,
+                          env=env, timeout=RUN_LIMIT_S)
+    commands = open(log).read().split() if os.path.exists(log) else []
+    return done.returncode, done.stdout.decode(), done.stderr.decode(), commands
+
+
+def expect(what, found, wanted):
+    if found != wanted:
+        raise Failure(f"{what}: expected {wanted!r}, found {found!r}")
+
+
+def check_help(status, out, err, version):
+    expect("status", status, 0)
+    expect("standard error", err, "")
+    expect("first line", out.splitlines()[0], "Usage: korvale [--help | --version]")
+    for part in ("takes no arguments", "DDMMSS.S", "DDDMMSS.S", "COMSPEC", "TERM", "PATH",
+                 "man korvale"):
+        if part not in out:
+            raise Failure(f"the usage lacks {part!r}:\n{out}")
+
+
+def check_version(status, out, err, version):
+    expect("status", status, 0)
+    expect("standard error", err, "")
+    lines = out.splitlines()
+    expect("first line", lines[0], f"korvale {version}")
+    if "MIT" not in lines[1]:
+        raise Failure(f"the second line names no licence: {lines[1]!r}")
+
+
+def complaint(text):
+    def check(status, out, err, version):
+        expect("status", status, 2)
+        expect("standard output", out, "")
+        expect("standard error", err, text + TRY_HELP)
+    return check
+
+
+CASES = [
+    (["--help"], check_help),
+    (["--version"], check_version),
+    (["--bogus"], complaint("korvale: unrecognized option '--bogus'")),
+    (["stray"], complaint("korvale: unexpected argument 'stray'")),
+    (["--help", "stray"], check_help),
+]
+
+
+def main():
+    program, version = sys.argv[1:3]
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        recorder = os.path.join(work, "recorder")
+        with open(recorder, "w") as script:
+            script.write(RECORDER)
+        os.chmod(recorder, 0o755)
+
+        status, _, _, commands = run(program, recorder, [])
+        if status != 0 or commands[:1] != ["kor_scrn"] or commands[-1:] != ["cls"]:
+            print(f"FAIL without arguments: status {status}, commands {commands}")
+            return 1
+        print("ok   without arguments: the dialogue runs its screen commands")
+
+        for arguments, check in CASES:
+            try:
+                status, out, err, commands = run(program, recorder, arguments)
+                check(status, out, err, version)
+                expect("screen commands run", commands, [])
+                print(f"ok   {' '.join(arguments)}")
+            except Failure as failure:
+                failures += 1
+                print(f"FAIL {' '.join(arguments)}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Checks scripts/lib/packages.sh, which reads scripts/packages and installs
+what is missing, against stand-ins for dpkg-query, apt-get and sudo.
+
+Each case copies the library beside a package list of its own into a
+scratch tree and calls install_missing there with PATH holding only the
+stand-ins and the few tools the library uses, so nothing is installed and
+no real package database is read.
+
+Usage: packages_test.py REPOSITORY
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+RUN_LIMIT_S = 30
+
+PACKAGE_LIST = """\
+# a comment, then a blank line
+
+run   g++        c++
+run   libfoo-dev          # a comment after a package
+run   foo-bin    foo-command-on-path
+check tool-a     no-such-command-anywhere
+check libfoo-dev
+other never-wanted
+"""
+
+# dpkg-query -W -f='${Status}' PACKAGE: installed when named in $INSTALLED.
+DPKG_QUERY = """#!/bin/sh
+for wanted; do :; done
+for package in $INSTALLED; do
+  if [ "$package" = "$wanted" ]; then printf 'install ok installed'; exit 0; fi
+done
+echo "dpkg-query: no packages found matching $wanted" >&2
+exit 1
+"""
+# Records each call: its arguments, DEBIAN_FRONTEND and what its input is.
+APT_GET = """#!/bin/sh
+echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
+exit ${APT_STATUS:-0}
+"""
+SUDO = """#!/bin/sh
+echo "sudo" >> "$CALLS"
+exec "$@"
+"""
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink")
+
+
+class Failure(Exception):
+    pass
+
+
+def make_tree(work, repository, debian):
+    scripts = os.path.join(work, "scripts")
+    os.makedirs(os.path.join(scripts, "lib"))
+    shutil.copy(os.path.join(repository, "scripts/lib/packages.sh"), os.path.join(scripts, "lib"))
+    with open(os.path.join(scripts, "packages"), "w") as listing:
+        listing.write(PACKAGE_LIST)
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    for tool in TOOLS:
+        os.symlink(shutil.which(tool), os.path.join(bin_dir, tool))
+    stand_ins = {"foo-command-on-path": "#!/bin/sh\n", "sudo": SUDO}
+    if debian:
+        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET})
+    for name, text in stand_ins.items():
+        path = os.path.join(bin_dir, name)
+        with open(path, "w") as script:
+            script.write(text)
+        os.chmod(path, 0o755)
+    return bin_dir
+
+
+def install_missing(groups, debian=True, installed="", apt_status=0, skip=False):
+    """Runs install_missing in a scratch tree; gives its status, its error
+    output and the apt-get calls, each led by "sudo" when it went through
+    sudo."""
+    repository = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        bin_dir = make_tree(work, repository, debian)
+        calls = os.path.join(work, "calls")
+        env = {"PATH": bin_dir, "INSTALLED": installed, "CALLS": calls,
+               "APT_STATUS": str(apt_status), "TMPDIR": work}
+        if skip:
+            env["KORVALE_SKIP_INSTALL"] = "1"
+        script = 'source scripts/lib/packages.sh && install_missing "$@"'
+        done = subprocess.run([os.path.join(bin_dir, "bash"), "-euc", script, "bash", *groups],
+                              cwd=work, env=env, input=b"", capture_output=True,
+                              timeout=RUN_LIMIT_S)
+        made = open(calls).read().splitlines() if os.path.exists(calls) else []
+    return done.returncode, done.stderr.decode(), made
+
+
+def apt_calls(packages):
+    sudo = ["sudo"] if os.geteuid() != 0 else []
+    tail = " | frontend=noninteractive | stdin=/dev/null"
+    return (sudo + ["apt-get update -q" + tail] + sudo +
+            ["apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
+             + " ".join(packages) + tail])
+
+
+def expect(what, found, wanted):
+    if found != wanted:
+        raise Failure(f"{what}: expected {wanted!r}, found {found!r}")
+
+
+def case_installs_what_dpkg_lacks():
+    status, errors, calls = install_missing(["run"], installed="libfoo-dev")
+    expect("status", status, 0)
+    # foo-bin is left out: its command is on PATH.
+    expect("calls", calls, apt_calls(["g++"]))
+
+
+def case_groups_join_without_repeats():
+    status, _, calls = install_missing(["run", "check"])
+    expect("status", status, 0)
+    expect("calls", calls, apt_calls(["g++", "libfoo-dev", "tool-a"]))
+
+
+def case_nothing_missing_calls_no_apt():
+    status, errors, calls = install_missing(["run", "check"],
+                                            installed="g++ libfoo-dev tool-a")
+    expect("status", status, 0)
+    expect("calls", calls, [])
+    expect("error output", errors, "")
+
+
+def case_failed_apt_fails():
+    status, errors, _ = install_missing(["run"], apt_status=100)
+    if status == 0 or "apt-get failed (status 100)" not in errors:
+        raise Failure(f"status {status}, error output {errors!r}")
+
+
+def case_elsewhere_names_the_packages_and_fails():
+    status, errors, calls = install_missing(["run"], debian=False)
+    if status == 0 or "g++ libfoo-dev" not in errors or "KORVALE_SKIP_INSTALL=1" not in errors:
+        raise Failure(f"status {status}, error output {errors!r}")
+    expect("calls", calls, [])
+
+
+def case_skip_does_nothing():
+    for debian in (True, False):
+        status, errors, calls = install_missing(["run", "check"], debian=debian, skip=True)
+        expect("status", status, 0)
+        expect("error output", errors, "")
+        expect("calls", calls, [])
+
+
+def main():
+    failures = 0
+    for name, case in list(globals().items()):
+        if not name.startswith("case_"):
+            continue
+        try:
+            case()
+            print(f"ok   {name[5:]}")
+        except Failure as failure:
+            failures += 1
+            print(f"FAIL {name[5:]}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
