@@ -1,7 +1,8 @@
 // sys/sysctl.h needs the types of sys/types.h first.
+// clang-format off
 #include <sys/types.h>
-
 #include <sys/sysctl.h>
+// clang-format on
 
 #include <string>
 
