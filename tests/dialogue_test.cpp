@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "entry/entry.h"
 #include "support/expected_screen.h"
@@ -17,10 +19,28 @@ using testing::ScreenRows;
 const std::string menu_prompt =
     "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: ";
 
+// A window whose size is asked for at start-up: each answer in turn, then the
+// last one again and again. By default its size is unknown, as on a pipe.
+class FakeWindow : public ConsoleWindow {
+public:
+    FakeWindow() = default;
+    explicit FakeWindow(std::vector<std::optional<WindowSize>> sizes) : sizes_(std::move(sizes)) {}
+
+    std::optional<WindowSize> size() override {
+        ++asked_;
+        return sizes_[std::min(asked_, sizes_.size()) - 1];
+    }
+    std::size_t times_asked() const { return asked_; }
+
+private:
+    std::vector<std::optional<WindowSize>> sizes_{std::nullopt};
+    std::size_t asked_ = 0;
+};
+
 // Runs a whole session on typed input; true when it ended by quitting.
-bool run_session(FakeConsole& console) {
+bool run_session(FakeConsole& console, ConsoleWindow&& window = FakeWindow()) {
     try {
-        run_dialogue(console, console, console);
+        run_dialogue(console, console, console, window);
         return true;
     } catch (const InputEnded&) {
         return false;
@@ -144,7 +164,8 @@ TEST(Dialogue, EndOfInputAtTheMenuLeavesTheScreenAsItIs) {
 
 TEST(Dialogue, AnInvalidCharacterEndsTheRunWithoutQuitting) {
     FakeConsole console("1\n40 26 46.3 N\nq\n");
-    EXPECT_THROW(run_dialogue(console, console, console), InvalidCharacter);
+    FakeWindow window;
+    EXPECT_THROW(run_dialogue(console, console, console, window), InvalidCharacter);
     EXPECT_EQ(console.commands_run(ScreenCommand::Cls), 0u);
 }
 
@@ -154,6 +175,69 @@ TEST(Dialogue, ACommandServiceFailureNamesTheServiceTheCommandAndTheErrorNumber)
     EXPECT_EQ(std::string(failure.what())
                   .rfind("the system command service could not run \"home\": system error 11 (", 0),
               0u);
+}
+
+std::string too_small(const std::string& size) {
+    return "Window " + size + ", KORVALE needs 79x25 or more: enlarge it, press Enter; q quits: ";
+}
+
+// The screen needs 79 columns and 25 rows; in a window known to be smaller,
+// one line instead of anything that would be garbled, and q quits at once.
+TEST(WindowTooSmall, OnlyAKnownSizeUnder79By25StopsTheScreen) {
+    struct Case {
+        std::optional<WindowSize> size;
+        const char* message;  // nullptr: the screen starts
+    } const cases[] = {
+        {std::nullopt, nullptr},       {WindowSize{79, 25}, nullptr},
+        {WindowSize{80, 25}, nullptr}, {WindowSize{200, 60}, nullptr},
+        {WindowSize{78, 25}, "78x25"}, {WindowSize{79, 24}, "79x24"},
+        {WindowSize{80, 24}, "80x24"}, {WindowSize{1, 1}, "1x1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "fits or unknown");
+        FakeConsole console("q\n");
+        EXPECT_TRUE(run_session(console, FakeWindow({c.size})));
+        if (c.message) {
+            // No screen command at all, not even the start-up clearing.
+            EXPECT_EQ(console.transcript(), "\r" + too_small(c.message) + "\n");
+        } else {
+            EXPECT_EQ(console.transcript().rfind("{kor_scrn} \n\n\n", 0), 0u);
+        }
+    }
+}
+
+TEST(WindowTooSmall, EachAnswerChecksAgainAndTheScreenStartsOnceItFits) {
+    FakeConsole console("\nx\n");
+    FakeWindow window({WindowSize{80, 24}, WindowSize{78, 25}, WindowSize{80, 25}});
+    EXPECT_THROW(run_dialogue(console, console, console, window), InputEnded);  // at the menu
+    EXPECT_EQ(window.times_asked(), 3u);
+    const std::string& written = console.transcript();
+    const std::string messages = "\r" + too_small("80x24") + "\n" + too_small("78x25");
+    EXPECT_EQ(written.substr(0, messages.size()), messages);
+    // The screen begins as it does in a window that fits from the start.
+    EXPECT_EQ(written.substr(messages.size()).rfind("{kor_scrn} \n\n\n\n ", 0), 0u);
+    EXPECT_EQ(console.screen().all_rows(), ScreenRows().rows());
+    EXPECT_EQ(console.screen().cursor_row(), 22);
+    EXPECT_EQ(console.screen().cursor_column(), 69);
+}
+
+TEST(WindowTooSmall, QuitsWithEitherCaseOfQAndNothingElse) {
+    for (const char* line : {"q", "Q", "quit"}) {
+        FakeConsole console(std::string(line) + "\n");
+        EXPECT_TRUE(run_session(console, FakeWindow({WindowSize{80, 24}}))) << line;
+        EXPECT_EQ(console.transcript(), "\r" + too_small("80x24") + "\n") << line;
+    }
+    FakeConsole console("1\nq\n");
+    EXPECT_TRUE(run_session(console, FakeWindow({WindowSize{80, 24}})));
+    EXPECT_EQ(count_of(console.transcript(), "Window 80x24"), 2u);
+}
+
+TEST(WindowTooSmall, EndOfInputAtTheMessageIsTheUsualInputEnded) {
+    FakeConsole console;
+    FakeWindow window({WindowSize{80, 24}});
+    EXPECT_THROW(run_dialogue(console, console, console, window), InputEnded);
+    EXPECT_EQ(console.transcript(), "\r" + too_small("80x24"));
+    EXPECT_EQ(console.commands_run(ScreenCommand::StartupScreen), 0u);
 }
 
 struct RecomputeFixture : ::testing::Test {

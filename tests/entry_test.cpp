@@ -51,6 +51,8 @@ TEST(Strip, SqueezesBlanksAndControlsOutOfTheUsedPart) {
                      "0\r\x7f",
                      5),
          "40\x7f", 3},
+        // The bounds of what is kept: 33 and 254 stay, 32 and 255 go.
+        {"! \xfe\xff!", "!\xfe!", 3},
     };
     for (const Case& c : cases) {
         auto buffer = twelve(c.before);
@@ -289,6 +291,36 @@ TEST_F(EntryFixture, AnInvalidCharacterEndsTheRunWithStatus4) {
                              "40\xc8"
                              "2646.3"})
         EXPECT_THROW(enter(from_lat, line), InvalidCharacter) << line;
+}
+
+// The squeeze keeps codes 33 to 254. A squeeze that dropped 33 or 254 as well
+// would accept "40!2646.3" as 40 26 46.3 instead of ending the run.
+TEST_F(EntryFixture, TheBoundaryCodesOfTheSqueezeEndTheRunOrVanish) {
+    struct Case {
+        std::string line;
+        unsigned char invalid;  // 0: squeezed out, and the answer is accepted
+    } const cases[] = {
+        {"40!2646.3", '!'},
+        {"40\xfe"
+         "2646.3",
+         254},
+        {"40 2646.3", 0},
+        {"40\xff"
+         "2646.3",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        state.fixes[from_lat] = before;
+        try {
+            EXPECT_EQ(enter(from_lat, c.line), EntryOutcome::Accepted);
+            EXPECT_EQ(c.invalid, 0);
+            EXPECT_EQ(state.fixes[from_lat].decimal_degrees, 40.446194444444444);
+        } catch (const InvalidCharacter& invalid) {
+            EXPECT_EQ(invalid.character(), c.invalid);
+            EXPECT_EQ(invalid.exit_status(), 4);
+        }
+    }
 }
 
 TEST_F(EntryFixture, EndOfInputAtThePromptEndsTheRunWithStatus12) {

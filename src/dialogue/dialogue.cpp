@@ -11,11 +11,14 @@ namespace {
 
 enum class MenuChoice { Quit, Stay, Chosen };
 
+bool is_quit(char answer) {
+    return answer == 'Q' || answer == 'q';
+}
+
 // Upper and lower case differ; anything not in the menu is ignored silently.
 MenuChoice apply_menu_answer(DialogueState& state) {
+    if (is_quit(state.menu_answer)) return MenuChoice::Quit;
     switch (state.menu_answer) {
-        case 'Q':
-        case 'q': return MenuChoice::Quit;
         case '1': state.field = FieldId::from_lat; return MenuChoice::Chosen;
         case '2': state.field = FieldId::from_lng; return MenuChoice::Chosen;
         case '3': state.field = FieldId::to_lat; return MenuChoice::Chosen;
@@ -34,6 +37,29 @@ MenuChoice run_menu_step(DialogueState& state, Console& console) {
 void run_entry_step(DialogueState& state, Console& console) {
     if (enter_field(state, state.field, console) != EntryOutcome::Rejected)
         state.field = FieldId::menu;
+}
+
+bool fits_the_screen(const WindowSize& size) {
+    return size.columns >= screen_columns && size.rows >= screen_rows;
+}
+
+// A screen drawn in a smaller window would scroll and land rows one off, so
+// nothing is drawn, not even the start-up clearing, until the window is large
+// enough: one line says so, and each answer other than q checks again. False
+// when the user quits there. The line has a writer of its own: the screen
+// that follows begins as the first output of the run.
+bool wait_for_a_large_enough_window(ConsoleInput& input, ConsoleOutput& output,
+                                    ConsoleWindow& window) {
+    ConsoleWriter writer(output);
+    for (;;) {
+        const std::optional<WindowSize> size = window.size();
+        if (!size || fits_the_screen(*size)) return true;
+        show_window_too_small(writer, size->columns, size->rows);
+        if (is_quit(read_text_field(input, 1, 1).front())) {
+            writer.finish_output();
+            return false;
+        }
+    }
 }
 
 void quit(Console& console) {
@@ -55,7 +81,9 @@ void recompute_if_due(DialogueState& state) {
     compute_route(current[0], current[1], current[2], current[3], state.route);
 }
 
-void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands) {
+void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
+                  ConsoleWindow& window) {
+    if (!wait_for_a_large_enough_window(input, output, window)) return;
     ConsoleWriter writer(output);
     Console console{input, writer, commands};
     DialogueState state;
@@ -79,7 +107,8 @@ void run_dialogue() {
     StandardInput input;
     StandardOutput output;
     SystemScreenCommands commands;
-    run_dialogue(input, output, commands);
+    SystemConsoleWindow window;
+    run_dialogue(input, output, commands, window);
 }
 
 }  // namespace korvale

@@ -2,19 +2,34 @@
 // refresh, menu and coordinate entry until the user quits.
 #pragma once
 
+#include <optional>
+
 #include "common/dialogue_state.h"
 #include "common/fatal_error.h"
+#include "platform/window_size.h"
 #include "screen/console.h"
 #include "screen/screen.h"
 
 namespace korvale {
 
-// Runs on the process's own console and screen commands. Returns after the
-// user quits; throws FatalError for the faults that end the run.
+// The window that shows the console, asked for its size before the screen
+// is drawn.
+class ConsoleWindow {
+public:
+    virtual ~ConsoleWindow() = default;
+    // Nothing when the console is not a window or its size is unknown.
+    virtual std::optional<WindowSize> size() = 0;
+};
+
+// Runs on the process's own console, window and screen commands. Returns
+// after the user quits; throws FatalError for the faults that end the run.
 void run_dialogue();
 
-// The same dialogue over the given console and command runner.
-void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands);
+// The same dialogue over the given console, window and command runner. In a
+// window known to be smaller than the screen it first asks the user to
+// enlarge it, and draws nothing until it is large enough.
+void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
+                  ConsoleWindow& window);
 
 // Computes the route when all four coordinates are set and one changed.
 void recompute_if_due(DialogueState& state);
@@ -25,6 +40,12 @@ void recompute_if_due(DialogueState& state);
 class SystemScreenCommands : public ScreenCommandRunner {
 public:
     void run_screen_command(ScreenCommand command) override;
+};
+
+// The size of the process's own console window.
+class SystemConsoleWindow : public ConsoleWindow {
+public:
+    std::optional<WindowSize> size() override { return console_window_size(); }
 };
 
 // Thrown when the standard command service cannot run a command at all.

@@ -14,6 +14,11 @@ constexpr std::string_view instruction_line =
     "   ***  ENTER Location Data in DDD MM SS.S or DDDMMSS.S format ***";
 constexpr std::string_view menu_prompt =
     "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: ";
+// With the two sizes between them, 77 characters for a window of 78x25, so
+// that it fits the windows it is meant for.
+constexpr std::string_view window_too_small_start = "Window ";
+constexpr std::string_view window_too_small_middle = ", KORVALE needs ";
+constexpr std::string_view window_too_small_end = " or more: enlarge it, press Enter; q quits: ";
 
 // Each is written after a skip of 35 positions, so it fills columns 35 to 79.
 constexpr std::array<std::string_view, 18> help_box_lines{
@@ -83,6 +88,11 @@ void write_result_line(ConsoleWriter& writer, std::string_view literal, double v
     writer.write_record(record);
 }
 
+// "80x24": columns, then rows.
+std::string size_text(int columns, int rows) {
+    return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
 }  // namespace
 
 std::string_view command_text(ScreenCommand command) {
@@ -136,6 +146,15 @@ void draw_results(Console& console, const RouteResult& route) {
     write_result_line(writer, "           ft =  ", route.distance_ft, 15);
     write_empty_lines(writer, 1);
     write_result_line(writer, "  Bearing deg =  ", route.bearing_deg, 8);
+}
+
+void show_window_too_small(ConsoleWriter& writer, int columns, int rows) {
+    std::string text{window_too_small_start};
+    text += size_text(columns, rows);
+    text += window_too_small_middle;
+    text += size_text(screen_columns, screen_rows);
+    text += window_too_small_end;
+    writer.write_text_line(text);
 }
 
 void show_menu_prompt(ConsoleWriter& writer) {

@@ -28,6 +28,16 @@ struct Console {
     ScreenCommandRunner& commands;
 };
 
+// The smallest window the screen fits in: its widest line has 79 columns,
+// and a 25th row is written.
+inline constexpr int screen_columns = 79;
+inline constexpr int screen_rows = 25;
+
+// Instead of the screen, in a window of `columns` by `rows` that is too
+// small for it: the size needed, the size now and how to go on, leaving the
+// cursor after it for the answer.
+void show_window_too_small(ConsoleWriter& writer, int columns, int rows);
+
 // Help box, title and coordinate lines, then the instruction line on row 25;
 // runs "home" twice.
 void draw_start_screen(Console& console, const Fixes& fixes);

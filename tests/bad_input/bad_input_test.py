@@ -5,7 +5,8 @@ stream, which must keep every prompt and result intact after the bad line.
 
 Where the screen commands matter, COMSPEC names a small recording
 interpreter that writes each command into the stream as a marker such as
-"[home]"; elsewhere the program runs its real commands with TERM=dumb.
+"[home]"; elsewhere the program runs its real commands with TERM=dumb, or,
+copied away from them and without COMSPEC, finds none of them.
 Most cases also run a clean "twin" input that must give the very same
 stream, so a bad line may change nothing but what the rules say it changes.
 
@@ -19,6 +20,7 @@ import array
 import fcntl
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -54,8 +56,12 @@ MARKER = re.compile(rb"\[(?:kor_scrn|home|clrcmd|cls)\]")
 QUIT_END = MENU_PROMPT + b"[cls]\n"
 END_OF_FILE = (b"end of file", b"standard input")
 
-# Interpreters named by COMSPEC; REAL runs without COMSPEC.
-RECORD, REAL, MISSING, EXITS_1, KILLED = "record", "real", "missing", "exits 1", "killed"
+# Interpreters named by COMSPEC; REAL runs without COMSPEC, and so does AWAY,
+# a copy of the program in a directory without its screen commands.
+RECORD, REAL, AWAY = "record", "real", "away"
+MISSING, EXITS_1, KILLED = "missing", "exits 1", "killed"
+# Without COMSPEC the shell runs each command, and says so when it finds none.
+SHELL_NOT_FOUND = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*not found\n", re.MULTILINE)
 INTERPRETER_SCRIPTS = {
     RECORD: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n',
     EXITS_1: "#!/bin/sh\nexit 1\n",
@@ -132,6 +138,9 @@ CASES = [
       for k, answer, code in ((1, b"4026\x806.3", 128),
                               (1, b"4026\xc86.3", 200),
                               (2, b"\xfe740012.5", 254))],
+    Case("field 1: '!' (code 33, the lowest the squeeze keeps) ends the run, named",
+         b"1\n40!2646.3\n", 4, (b"invalid decimal character '!' found in the answer",),
+         ends=after_prompt(1)),
 
     # Line ends.
     Case("Windows line ends: the worked example with CR LF",
@@ -160,6 +169,10 @@ CASES = [
            WORKED_EXAMPLE, 0, ends=MENU_PROMPT + b"\n", shows=(WORKED_RESULT,),
            twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind)
       for kind in (MISSING, EXITS_1, KILLED)],
+    # A command service whose commands are all missing must not end the run.
+    Case("no COMSPEC, program copied away from its commands: the dialogue goes on",
+         b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
+         twin=b"1\n402646.3\nq\n", twin_interpreter=RECORD, interpreter=AWAY),
 ]
 
 
@@ -265,9 +278,21 @@ def run_korvale(korvale, feed, env, closed_stdout=False, ignore_sigpipe=False, m
 def environment(interpreter, tools):
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
     env["TERM"] = "dumb"
-    if interpreter != REAL:
+    if interpreter == AWAY:
+        env["PATH"] = "/usr/bin:/bin"  # no directory of screen commands
+    elif interpreter != REAL:
         env["COMSPEC"] = os.path.join(tools, interpreter.replace(" ", "_"))
     return env
+
+
+def program_for(interpreter, korvale, tools):
+    return os.path.join(tools, "away", "korvale") if interpreter == AWAY else korvale
+
+
+def copy_away(korvale, tools):
+    """The program alone in a directory with no screen commands near it."""
+    os.mkdir(os.path.join(tools, "away"))
+    shutil.copy2(korvale, program_for(AWAY, korvale, tools))
 
 
 def make_interpreters(tools):
@@ -285,13 +310,17 @@ def tail_of(text):
 def check_case(case, korvale, tools):
     """Runs one case (and its twin); returns its faults and its figures."""
     measure = case.memory_limit_mib is not None
-    run = run_korvale(korvale, case.feed, environment(case.interpreter, tools),
-                      case.closed_stdout, case.ignore_sigpipe, measure)
+    run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
+                      environment(case.interpreter, tools), case.closed_stdout,
+                      case.ignore_sigpipe, measure)
+    if case.interpreter == AWAY:
+        run.errors = SHELL_NOT_FOUND.sub(b"", run.errors)
     faults = status_faults(case, run) + screen_faults(case, run)
     twin_peak = None
     if case.twin is not None:
         interpreter = case.twin_interpreter or case.interpreter
-        twin = run_korvale(korvale, case.twin, environment(interpreter, tools), measure=measure)
+        twin = run_korvale(program_for(interpreter, korvale, tools), case.twin,
+                           environment(interpreter, tools), measure=measure)
         expected = twin.screen if interpreter == case.interpreter else MARKER.sub(b"", twin.screen)
         faults += twin_faults(case, run.screen, expected)
         twin_peak = twin.peak_kib
@@ -354,6 +383,7 @@ def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as tools:
         make_interpreters(tools)
+        copy_away(korvale, tools)
         for case in CASES:
             faults, figures = check_case(case, korvale, tools)
             if faults:

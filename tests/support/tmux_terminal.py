@@ -10,8 +10,11 @@ Known habits of tmux 3.3a worked around here:
 """
 
 import os
+import shlex
 import subprocess
 import time
+
+from terminals import SIZE_VARIABLES, Terminal
 
 COLUMNS, ROWS = 80, 25
 POLL_LIMIT_S = 10.0
@@ -51,7 +54,7 @@ class TmuxServer:
                  *settings)
         with open(self.config, "w") as file:
             file.write("".join(f"{line}\n" for line in lines))
-        hidden = {"TMUX", "TMUX_PANE", *unset}
+        hidden = {"TMUX", "TMUX_PANE", *SIZE_VARIABLES, *unset}
         self.env = {name: value for name, value in os.environ.items()
                     if name not in hidden}
 
@@ -75,10 +78,11 @@ class TmuxServer:
             raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
         return result.stdout
 
-    def new_pane(self, session, *command):
-        """A new detached session whose only pane runs `command`."""
+    def new_pane(self, session, *command, columns=COLUMNS, rows=ROWS):
+        """A new detached session whose only pane runs `command`; its window
+        keeps its size until resize-window changes it."""
         pane_id = self.run("new-session", "-d", "-s", session,
-                           "-x", str(COLUMNS), "-y", str(ROWS),
+                           "-x", str(columns), "-y", str(rows),
                            "-P", "-F", "#{pane_id}", *command,
                            ";", "set", "-w", "-t", session,
                            "window-size", "manual")
@@ -113,11 +117,82 @@ class Pane:
     def size(self):
         return self.show("#{pane_width}x#{pane_height}")
 
-    def rows(self):
-        """The 25 rows, without their trailing blanks."""
-        lines = self.run("capture-pane", "-p").split("\n")[:ROWS]
-        lines += [""] * (ROWS - len(lines))
+    def rows(self, count=ROWS):
+        """The `count` rows of the pane, without their trailing blanks."""
+        lines = self.run("capture-pane", "-p").split("\n")[:count]
+        lines += [""] * (count - len(lines))
         return [line.rstrip() for line in lines]
 
     def send_keys(self, *keys):
         self.run("send-keys", *keys)
+
+
+class TmuxTerminal(Terminal):
+    """A Terminal: one pane of a tmux server of its own, TERM=screen. tmux
+    does not always collect the status of a program that has ended, so the
+    shell that runs it writes the status to a file. Everything written to
+    the pane is also copied to a log; the program starts only once the log
+    is set up, so that the log holds its first byte too."""
+
+    TERMINAL_TYPE = "screen"  # a terminfo entry every Debian system has
+    SESSION = "terminal"
+
+    def __init__(self, directory, argv, columns, rows, unset=()):
+        self._log = os.path.join(directory, "pane-output")
+        self._status_file = os.path.join(directory, "exit-status")
+        go = os.path.join(directory, "log-ready")
+        self._size = (columns, rows)
+        self._server = TmuxServer(
+            directory, self.TERMINAL_TYPE,
+            ("set -g default-shell /bin/sh", "set -g remain-on-exit on"), unset)
+        command = (f"while [ ! -e {shlex.quote(go)} ]; do sleep 0.01; done; "
+                   f"{shlex.join(argv)}; echo $? > {shlex.quote(self._status_file)}")
+        try:
+            self.pane = self._server.new_pane(self.SESSION, command,
+                                              columns=columns, rows=rows)
+            self.pane.run("pipe-pane", "cat >> " + shlex.quote(self._log))
+            open(go, "w").close()
+        except Exception:
+            self._server.kill()
+            raise
+
+    def size(self):
+        columns, rows = self.pane.size().split("x")
+        return int(columns), int(rows)
+
+    def rows(self):
+        return self.pane.rows(self._size[1])
+
+    def cursor(self):
+        return self.pane.cursor()
+
+    def title(self):
+        return self.pane.title()
+
+    def type_line(self, answer):
+        if answer:
+            self.pane.send_keys("-l", answer)
+        self.pane.send_keys("Enter")
+
+    def output(self):
+        try:
+            with open(self._log, "rb") as file:
+                return file.read()
+        except FileNotFoundError:
+            return b""
+
+    def exit_status(self):
+        try:
+            with open(self._status_file) as file:
+                text = file.read()
+        except FileNotFoundError:
+            return None
+        return int(text) if text.endswith("\n") else None
+
+    def resize(self, columns, rows):
+        self._server.run("resize-window", "-t", self.SESSION,
+                         "-x", str(columns), "-y", str(rows))
+        self._size = (columns, rows)
+
+    def close(self):
+        self._server.kill()

@@ -11,6 +11,13 @@ TITLE_2 = " <Based on DIVEZE of the FCC LPFM demo/example programs.  KORVALE 202
 INSTRUCTION = "   ***  ENTER Location Data in DDD MM SS.S or DDDMMSS.S format ***"
 MENU_PROMPT = "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: "
 
+
+def window_too_small(columns, rows):
+    """The one line written instead of the screen in a smaller window."""
+    return (f"Window {columns}x{rows}, KORVALE needs 79x25 or more: "
+            "enlarge it, press Enter; q quits: ")
+
+
 HELP_BOX_COLUMN = 35
 HELP_BOX_FIRST_ROW = 5
 HELP_BOX = (

@@ -1,0 +1,87 @@
+"""One way to drive a program in a real terminal, whichever terminal it is:
+a tmux pane, or xterm.js headless fed from a pty. A test writes its checks
+once against Terminal and runs them in each kind.
+
+tmux and GNU screen swallow some control strings, such as a window title,
+that xterm-family terminals handle themselves or print; xterm.js is the
+terminal of many editors, so it catches what tmux forgives.
+"""
+
+import os
+
+COLUMNS, ROWS = 80, 25
+KINDS = ("tmux", "xterm.js")
+# The exit status by which a test tells CTest that it could not run here.
+SKIPPED = 77
+# The terminal sizes the program must not read from anywhere but the window.
+SIZE_VARIABLES = ("COLUMNS", "LINES")
+
+
+class Unavailable(Exception):
+    """The terminal cannot be run on this machine; the test is skipped."""
+
+
+class Terminal:
+    """A terminal of its own size running one program, started by the
+    constructor of each kind with (directory, argv, columns, rows, unset):
+    `directory` a private temporary directory, `argv` the program and its
+    arguments, `unset` environment variables the program must not inherit.
+    Coordinates and cursor positions count from 0."""
+
+    def size(self):
+        """(columns, rows) of the window."""
+        raise NotImplementedError
+
+    def rows(self):
+        """Every row of the window, without trailing blanks."""
+        raise NotImplementedError
+
+    def cursor(self):
+        """(column, row) of the cursor."""
+        raise NotImplementedError
+
+    def type_line(self, answer):
+        """Types `answer` and Enter."""
+        raise NotImplementedError
+
+    def output(self):
+        """Every byte the program has written to the terminal since the
+        start (tmux: since shortly after), for waiting on a prompt."""
+        raise NotImplementedError
+
+    def exit_status(self):
+        """The program's exit status once it has ended, else None."""
+        raise NotImplementedError
+
+    def resize(self, columns, rows):
+        """Changes the window's size, as a user dragging its corner does."""
+        raise NotImplementedError
+
+    def close(self):
+        """Ends the terminal and whatever still runs in it."""
+        raise NotImplementedError
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+
+def environment(unset=()):
+    """The tests' environment without the variables a terminal must not pass
+    on to the program it runs."""
+    hidden = {"TMUX", "TMUX_PANE", *SIZE_VARIABLES, *unset}
+    return {name: value for name, value in os.environ.items() if name not in hidden}
+
+
+def open_terminal(kind, directory, argv, columns=COLUMNS, rows=ROWS, unset=()):
+    """A Terminal of the given kind (one of KINDS) running `argv`. Raises
+    Unavailable when that kind cannot run here."""
+    if kind == "tmux":
+        from tmux_terminal import TmuxTerminal
+        return TmuxTerminal(directory, argv, columns, rows, unset)
+    if kind == "xterm.js":
+        from xterm_terminal import XtermTerminal
+        return XtermTerminal(directory, argv, columns, rows, unset)
+    raise ValueError(f"no terminal kind {kind!r}; known: {', '.join(KINDS)}")

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Runs KORVALE with its real screen commands in a real terminal of 80
+columns and 25 rows, types a whole dialogue and checks all 25 rows and the
+cursor each time the program waits for an answer, and the cleared screen
+after q. Then, in windows too small for the screen (80x24, 78x25), checks
+that the program writes only its one line about the size until the window
+is enlarged, and that q there quits with status 0.
+
+The same checks run in each kind of terminal: a tmux pane, or xterm.js
+headless fed from a pty; a kind that cannot run here (xterm.js without node
+or its packages) is reported as skipped.
+
+Usage: dialogue_in_terminal_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
+"""
+
+import os
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
+                            ZERO_FIGURES, describe_difference, expected_rows,
+                            prompt_cursor, window_too_small)
+from terminals import KINDS, SKIPPED, Unavailable, open_terminal
+from tmux_terminal import Failure, wait_until
+import xterm_terminal
+
+# tmux's own notice in a pane whose program has ended.
+DEAD_PANE_NOTICE = "Pane is dead"
+FAILURES = (Failure, xterm_terminal.Failure, OSError, ValueError)
+
+
+def wait_for_screen(terminal, expected, cursor):
+    try:
+        wait_until(lambda: terminal.rows() == expected and terminal.cursor() == cursor,
+                   "the expected screen")
+    except Failure:
+        rows, at = terminal.rows(), terminal.cursor()
+        detail = describe_difference(expected, rows)
+        if at != cursor:
+            detail += f"\n    cursor {at}, expected {cursor}"
+        raise Failure("screen differs:\n" + detail) from None
+
+
+def answer_and_wait(terminal, answer, prompt):
+    """Types `answer` and waits until the program has written `prompt` again."""
+    start = len(terminal.output())
+    terminal.type_line(answer)
+    wait_until(lambda: prompt.encode() in terminal.output()[start:],
+               f"the prompt {prompt!r}")
+
+
+@dataclass
+class Step:
+    name: str
+    answer: str
+    prompt: str
+    positions: dict = field(default_factory=dict)
+    figures: tuple = ZERO_FIGURES
+
+
+def dialogue_steps():
+    """Example 8 entered through the menu, with an ignored menu answer, a
+    rejected entry and an empty answer on the way."""
+    example = next(e for e in EXAMPLES if e.number == 8)
+    p = example.positions()
+    lat, lng, to_lat = {1: p[1]}, {1: p[1], 2: p[2]}, {1: p[1], 2: p[2], 3: p[3]}
+    return [
+        Step("ignored menu answer x", "x", MENU_PROMPT),
+        Step("choose 1", "1", FIELDS[1].prompt),
+        Step("FROM lat 450000.0 accepted", "450000.0", MENU_PROMPT, lat),
+        Step("choose 2", "2", FIELDS[2].prompt, lat),
+        Step("FROM lng 1000000.0 accepted, menu prompt alone on row 22",
+             "1000000.0", MENU_PROMPT, lng),
+        Step("choose 3", "3", FIELDS[3].prompt, lng),
+        Step("rejected 402660.0 asks again, answer gone", "402660.0", FIELDS[3].prompt, lng),
+        Step("empty answer goes back to the menu", "", MENU_PROMPT, lng),
+        Step("choose 3 again", "3", FIELDS[3].prompt, lng),
+        Step("TO lat 460000.0 accepted, figures still zero", "460000.0", MENU_PROMPT, to_lat),
+        Step("choose 4", "4", FIELDS[4].prompt, to_lat),
+        Step("TO lng 0990000.0 accepted, figures of example 8",
+             "0990000.0", MENU_PROMPT, p, example.figures),
+    ]
+
+
+def check_start_up(terminal):
+    if terminal.size() != (COLUMNS, ROWS):
+        raise Failure(f"terminal is {terminal.size()}")
+    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+
+
+def check_step(terminal, step):
+    answer_and_wait(terminal, step.answer, step.prompt)
+    wait_for_screen(terminal,
+                    expected_rows(step.positions, step.figures, step.prompt),
+                    prompt_cursor(step.prompt))
+
+
+def program_ends_with_0(terminal):
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    status = terminal.exit_status()
+    if status != 0:
+        raise Failure(f"exit status {status}, expected 0")
+
+
+def left_on_screen(terminal):
+    return [row for row in terminal.rows()
+            if row and not row.startswith(DEAD_PANE_NOTICE)]
+
+
+def check_quit(terminal):
+    terminal.type_line("q")
+    program_ends_with_0(terminal)
+    try:
+        wait_until(lambda: not left_on_screen(terminal), "a cleared screen")
+    except Failure:
+        raise Failure(f"screen not cleared: {left_on_screen(terminal)}") from None
+
+
+def size_message_rows(size, times, rows):
+    """The screen after the message about `size` was written `times` times,
+    an Enter after each but the last: the message on rows 1, 3, ..."""
+    message = window_too_small(*size).rstrip()
+    shown = [""] * rows
+    for time in range(times):
+        shown[2 * time] = message
+    return shown
+
+
+def check_size_message(size):
+    """Nothing but the one line, without a single control string: no screen
+    command has run, so nothing was cleared."""
+    def check(terminal):
+        columns, rows = size
+        if terminal.size() != size:
+            raise Failure(f"terminal is {terminal.size()}, expected {size}")
+        message = window_too_small(columns, rows)
+        wait_for_screen(terminal, size_message_rows(size, 1, rows), (len(message), 0))
+        try:
+            wait_until(lambda: terminal.output() == b"\r" + message.encode(), "the output")
+        except Failure:
+            raise Failure(f"the program wrote {terminal.output()!r}") from None
+    return check
+
+
+def check_enter_checks_again(size):
+    def check(terminal):
+        columns, rows = size
+        message = window_too_small(columns, rows)
+        answer_and_wait(terminal, "", message)
+        wait_for_screen(terminal, size_message_rows(size, 2, rows), (len(message), 2))
+    return check
+
+
+def check_enlarged_window(terminal):
+    terminal.resize(COLUMNS, ROWS)
+    terminal.type_line("")
+    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+
+
+def check_quit_at_size_message(size):
+    """q at the message: status 0, and nothing cleared: no control string,
+    only the line end still owed after the echoed answer. (The screen itself
+    is no witness here: tmux scrolls it to show its dead-pane notice.)"""
+    def check(terminal):
+        terminal.type_line("q")
+        program_ends_with_0(terminal)
+        ending = window_too_small(*size).encode() + b"q\r\n\r\n"
+        try:
+            wait_until(lambda: terminal.output().endswith(ending), "the output after q")
+        except Failure:
+            raise Failure(f"the program wrote {terminal.output()!r}") from None
+        if b"\x1b" in terminal.output():
+            raise Failure(f"a control string in {terminal.output()!r}")
+    return check
+
+
+@dataclass
+class Session:
+    """One run of the program in a terminal of its own, of `size` at the start."""
+    name: str
+    size: tuple
+    checks: list
+
+
+def sessions():
+    dialogue = [("start-up screen", check_start_up)]
+    dialogue += [(step.name, lambda terminal, step=step: check_step(terminal, step))
+                 for step in dialogue_steps()]
+    dialogue.append(("q clears the screen, exit status 0", check_quit))
+    short, narrow = (COLUMNS, ROWS - 1), (COLUMNS - 2, ROWS)
+    return [
+        Session("the dialogue at 80x25", (COLUMNS, ROWS), dialogue),
+        Session("a window of 80x24, enlarged to 80x25", short, [
+            ("only the line about the size", check_size_message(short)),
+            ("Enter checks again", check_enter_checks_again(short)),
+            ("enlarged to 80x25, Enter starts the whole screen", check_enlarged_window),
+            ("q clears the screen, exit status 0", check_quit)]),
+        Session("a window of 78x25, q at the message", narrow, [
+            ("only the line about the size", check_size_message(narrow)),
+            ("Enter checks again", check_enter_checks_again(narrow)),
+            ("q quits with status 0, nothing cleared", check_quit_at_size_message(narrow))]),
+    ]
+
+
+def run_session(kind, korvale, session):
+    """Runs the checks of `session` in order until one fails; gives the
+    number passed and failed."""
+    passed = 0
+    print(f"in {kind}: {session.name}")
+    with tempfile.TemporaryDirectory(prefix="korvale-terminal-") as directory:
+        try:
+            # Without COMSPEC the program runs its commands through the shell.
+            with open_terminal(kind, directory, [korvale], *session.size,
+                               unset=("COMSPEC",)) as terminal:
+                for name, check in session.checks:
+                    check(terminal)
+                    passed += 1
+                    print(f"ok   {name}")
+        except FAILURES as failure:
+            print(f"FAIL {session.checks[passed][0]}: {failure}")
+            later = len(session.checks) - passed - 1
+            if later:
+                print(f"     ({later} later checks not run)")
+            return passed, 1
+    return passed, 0
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
+        sys.exit(__doc__)
+    kind, korvale = sys.argv[1], os.path.abspath(sys.argv[2])
+    passed = failed = 0
+    try:
+        for session in sessions():
+            session_passed, session_failed = run_session(kind, korvale, session)
+            passed += session_passed
+            failed += session_failed
+    except Unavailable as reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
