@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Runs the Windows build under Wine in a real terminal, a tmux pane of 80
-columns and 25 rows, where Wine gives it a Windows console. The program runs
-its real screen commands through Wine's cmd (the Console API programs, and
-cmd's own cls), so it must show what the Linux build shows in a terminal:
-all 25 rows and the cursor at every prompt of a worked example, and a cleared
-screen after q. A second run ends the input with Ctrl-Z and Enter at the menu.
+"""Runs the Windows build under Wine in a real terminal, a tmux pane, where
+Wine gives it a Windows console. The program runs its real screen commands
+through Wine's cmd (the Console API programs, and cmd's own cls), so it must
+show what the Linux build shows in a terminal: at 80x25, all 25 rows and
+the cursor at every prompt of a worked example, and a cleared screen after
+q. Two more runs: Ctrl-Z and Enter at the menu end the input, and a console
+window of 78x25 gets only the line about its size.
 
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
@@ -21,12 +22,13 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "terminal"))
 sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
-import dialogue_in_tmux_test as dialogue
+import dialogue_in_terminal_test as dialogue
 import tmux_terminal
-from korvale_screen import (EXAMPLES, FIELDS, MENU_PROMPT, ROWS, ZERO_FIGURES,
-                            describe_difference, expected_rows, prompt_cursor,
-                            typed_answer)
-from tmux_terminal import Failure, TmuxServer, wait_until
+from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
+                            ZERO_FIGURES, describe_difference, expected_rows,
+                            prompt_cursor, typed_answer, window_too_small)
+from terminals import open_terminal
+from tmux_terminal import Failure, wait_until
 
 # Every screen command starts two Windows processes (cmd and the command),
 # which takes Wine about a second on a busy machine.
@@ -49,7 +51,7 @@ def write_launcher(directory, korvale):
 def example_steps():
     """Example 8 entered through the menu. Every step changes the screen, so
     the expected screen can only show once the program has taken the answer:
-    the log of the pane is no sign here, since Wine's console redraws only
+    the terminal's output is no sign here, since Wine's console redraws only
     the cells that changed."""
     example = next(e for e in EXAMPLES if e.number == 8)
     steps, shown = [], {}
@@ -65,30 +67,30 @@ def example_steps():
     return steps
 
 
-def run_dialogue(program):
+def run_example(terminal):
     """The start-up screen, a worked example, and q."""
-    dialogue.check_start_up(program)
+    dialogue.check_start_up(terminal)
     yield "start-up screen"
     for step in example_steps():
-        program.type_line(step.answer)
-        dialogue.wait_for_screen(program.pane,
+        terminal.type_line(step.answer)
+        dialogue.wait_for_screen(terminal,
                                  expected_rows(step.positions, step.figures, step.prompt),
                                  prompt_cursor(step.prompt))
         yield step.name
-    dialogue.check_quit(program)
+    dialogue.check_quit(terminal)
     yield "q clears the screen, exit status 0"
 
 
-def run_ctrl_z(program):
+def run_ctrl_z(terminal):
     """Ctrl-Z and Enter at the menu: the input ends, with status 12, its
     diagnostic below the prompt, and the screen left as it was."""
-    dialogue.check_start_up(program)
-    program.pane.send_keys("C-z")
-    program.pane.send_keys("Enter")
-    wait_until(lambda: program.exit_status() is not None, "the program to end")
-    if program.exit_status() != 12:
-        raise Failure(f"exit status {program.exit_status()}, expected 12")
-    rows = program.pane.rows()
+    dialogue.check_start_up(terminal)
+    terminal.pane.send_keys("C-z")
+    terminal.pane.send_keys("Enter")
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    if terminal.exit_status() != 12:
+        raise Failure(f"exit status {terminal.exit_status()}, expected 12")
+    rows = terminal.rows()
     if END_OF_FILE not in rows:
         raise Failure(f"no row reads {END_OF_FILE!r}: {rows}")
     # The notice of the ended pane may scroll the screen up by a row, so the
@@ -103,14 +105,32 @@ def run_ctrl_z(program):
     yield "Ctrl-Z and Enter at the menu end the input: status 12, screen kept"
 
 
-def run(korvale, scenario):
-    """Runs one scenario in a tmux server of its own; gives (passed, failed)."""
+def run_narrow_window(terminal):
+    """The size of the console window, as Windows gives it, keeps the screen
+    out of a window of 78x25; q there quits."""
+    size = (COLUMNS - 2, ROWS)
+    message = window_too_small(*size)
+    shown = [message.rstrip()] + [""] * (ROWS - 1)
+    dialogue.wait_for_screen(terminal, shown, (len(message), 0))
+    yield "78x25: only the line about the size"
+    terminal.type_line("q")
+    dialogue.program_ends_with_0(terminal)
+    yield "q there quits with status 0"
+
+
+SCENARIOS = ((run_example, (COLUMNS, ROWS)),
+             (run_ctrl_z, (COLUMNS, ROWS)),
+             (run_narrow_window, (COLUMNS - 2, ROWS)))
+
+
+def run(korvale, scenario, size):
+    """Runs one scenario in a terminal of its own; gives (passed, failed)."""
     passed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-wine-console-") as directory:
         try:
-            with TmuxServer(directory, dialogue.PANE_TERM, dialogue.PANE_SETTINGS) as tmux:
-                program = dialogue.Program(tmux, directory, write_launcher(directory, korvale))
-                for name in scenario(program):
+            with open_terminal("tmux", directory, [write_launcher(directory, korvale)],
+                               *size) as terminal:
+                for name in scenario(terminal):
                     passed += 1
                     print(f"ok   {name}", flush=True)
         except (Failure, OSError, ValueError) as failure:
@@ -124,8 +144,8 @@ def main():
         sys.exit(__doc__)
     korvale = os.path.abspath(sys.argv[1])
     passed = failed = 0
-    for scenario in (run_dialogue, run_ctrl_z):
-        ok, bad = run(korvale, scenario)
+    for scenario, size in SCENARIOS:
+        ok, bad = run(korvale, scenario, size)
         passed, failed = passed + ok, failed + bad
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
