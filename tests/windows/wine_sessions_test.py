@@ -12,6 +12,9 @@ sets, so `cmd /c "set ComSpec=...& korvale.exe"` names it).
 The Windows build is typed at with CR LF, as on Windows, except in the few
 sessions about line ends themselves.
 
+Last, the four screen commands (in ../libexec/korvale from korvale.exe) are
+started with pipes and no console: they must do nothing, silently.
+
 Usage: wine_sessions_test.py LINUX_KORVALE WINDOWS_KORVALE RECORDER_EXE
 """
 
@@ -137,6 +140,21 @@ class Programs:
             raise Failure(f"error output {windows.errors!r}, expected {expected_errors!r}")
 
 
+SCREEN_COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
+
+
+def check_commands_without_console(windows_korvale):
+    """Started with pipes and no console of their own, the screen commands
+    do nothing: status 0 and not a byte on either output."""
+    directory = os.path.join(os.path.dirname(windows_korvale), os.pardir, "libexec", "korvale")
+    for command in SCREEN_COMMANDS:
+        ran = run(["wine", os.path.join(directory, command + ".exe")],
+                  dict(os.environ, WINEDEBUG="-all"), b"")
+        if (ran.status, ran.output, ran.errors) != (0, b"", b""):
+            raise Failure(f"{command}: status {ran.status}, output {ran.output!r}, "
+                          f"error output {ran.errors!r}")
+
+
 def difference(linux, windows):
     at = next((i for i, (a, b) in enumerate(zip(linux, windows)) if a != b),
               min(len(linux), len(windows)))
@@ -160,6 +178,13 @@ def main():
             except (Failure, subprocess.TimeoutExpired) as failure:
                 failed += 1
                 print(f"FAIL {session.name}: {failure}")
+        try:
+            check_commands_without_console(sys.argv[2])
+            passed += 1
+            print("ok   the screen commands without a console: silent, status 0")
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            failed += 1
+            print(f"FAIL the screen commands without a console: {failure}")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
