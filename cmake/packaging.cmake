@@ -1,9 +1,14 @@
 # Packages made by `cpack` in the build tree from the install rules: a Debian
 # package that installs under /usr, and a .tar.gz of the same files that can
 # be unpacked anywhere, since the program finds its screen commands relative
-# to its own executable.
+# to its own executable. A Windows build makes only a .zip, which likewise
+# runs where it is unpacked.
 
-set(CPACK_GENERATOR "DEB;TGZ")
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+endif()
 set(CPACK_PACKAGE_NAME korvale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KORVALE developers")

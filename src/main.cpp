@@ -5,11 +5,12 @@
 
 #include "dialogue/command_line.h"
 #include "dialogue/dialogue.h"
+#include "platform/help_spellings.h"
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    if (const auto status = korvale::handle_command_line(
-            arguments, korvale::standard_help_spellings, std::cout, std::cerr))
+    if (const auto status = korvale::handle_command_line(arguments, korvale::help_spellings(),
+                                                         std::cout, std::cerr))
         return *status;
     try {
         korvale::run_dialogue();

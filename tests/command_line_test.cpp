@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 
 namespace korvale {
 namespace {
+
+constexpr std::array<std::string_view, 1> standard_help_spellings{"--help"};
 
 struct Outcome {
     std::optional<int> status;

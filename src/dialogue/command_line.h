@@ -2,7 +2,6 @@
 // options that describe it and end at once.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -13,10 +12,8 @@ namespace korvale {
 // An argument that the program does not understand.
 inline constexpr int usage_error_status = 2;
 
-// The spellings that ask for the usage text; a platform may add its own.
-inline constexpr std::array<std::string_view, 1> standard_help_spellings{"--help"};
-
-// Reads the arguments (without the program name). Returns nothing when the
+// Reads the arguments (without the program name); any of `help_spellings`
+// asks for the usage text. Returns nothing when the
 // dialogue is to run; otherwise it has written the usage, the version or a
 // one-line complaint on `out` or `err`, and returns the exit status.
 std::optional<int> handle_command_line(std::span<const std::string_view> arguments,

@@ -1,7 +1,7 @@
 // The process's standard input and output, as the console's bytes.
 #pragma once
 
-#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -9,20 +9,24 @@
 
 namespace korvale {
 
-// Typed bytes from standard input, read in blocks. Throws ReadFailed.
+// Typed bytes from standard input, read in blocks, with the line ends of
+// the system. Throws ReadFailed.
 class StandardInput : public ConsoleInput {
 public:
+    StandardInput();
+    ~StandardInput() override;
     std::optional<unsigned char> read_byte() override;
 
 private:
-    char buffer_[4096];
-    std::size_t size_ = 0;
-    std::size_t next_ = 0;
+    class Reader;  // each system's own
+    std::unique_ptr<Reader> reader_;
 };
 
-// Writes every byte to standard output before it returns. Throws WriteFailed.
+// Writes every byte to standard output, unchanged, before it returns.
+// Throws WriteFailed.
 class StandardOutput : public ConsoleOutput {
 public:
+    StandardOutput();
     void write(std::string_view bytes) override;
 };
 

@@ -25,8 +25,10 @@ class Failure(Exception):
     """A check that does not hold, or a tmux command that fails."""
 
 
-def wait_until(ready, what, limit_s=POLL_LIMIT_S):
-    """Asks `ready` every POLL_STEP_S until it is true."""
+def wait_until(ready, what, limit_s=None):
+    """Asks `ready` every POLL_STEP_S until it is true, for at most
+    `limit_s` or else POLL_LIMIT_S, which a slower test may raise."""
+    limit_s = POLL_LIMIT_S if limit_s is None else limit_s
     deadline = time.monotonic() + limit_s
     while not ready():
         if time.monotonic() > deadline:

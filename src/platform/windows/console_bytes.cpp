@@ -1,0 +1,64 @@
+#include "platform/console_bytes.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/windows/typed_lines.h"
+
+namespace korvale {
+namespace {
+
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+
+bool input_is_console() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// The C runtime's raw read: in binary mode it hands on the bytes unchanged,
+// and it reports a closed pipe as the end of the input and other failures in
+// errno.
+std::size_t read_block(std::span<char> block) {
+    const int got = _read(standard_input, block.data(),
+                          static_cast<unsigned>(std::min<std::size_t>(block.size(), INT_MAX)));
+    if (got < 0) throw ReadFailed(errno);
+    return static_cast<std::size_t>(got);
+}
+
+}  // namespace
+
+class StandardInput::Reader : public TypedLines {
+public:
+    Reader() : TypedLines(read_block, input_is_console()) { _setmode(standard_input, _O_BINARY); }
+};
+
+StandardInput::StandardInput() : reader_(std::make_unique<Reader>()) {}
+StandardInput::~StandardInput() = default;
+
+std::optional<unsigned char> StandardInput::read_byte() {
+    return reader_->read_byte();
+}
+
+// In binary mode, so that a line feed goes out as the one byte it is, as on
+// every other system, and not as CR LF.
+StandardOutput::StandardOutput() {
+    _setmode(standard_output, _O_BINARY);
+}
+
+void StandardOutput::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        const int written = _write(standard_output, bytes.data(), chunk);
+        if (written < 0) throw WriteFailed(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace korvale

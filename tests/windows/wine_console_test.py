@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Runs the Windows build under Wine in a real terminal, a tmux pane, where
+Wine gives it a Windows console. The program runs its real screen commands
+through Wine's cmd (the Console API programs, and cmd's own cls), so it must
+show what the Linux build shows in a terminal: at 80x25, all 25 rows and
+the cursor at every prompt of a worked example, and a cleared screen after
+q. Two more runs: Ctrl-Z and Enter at the menu end the input, and a console
+window of 78x25 gets only the line about its size.
+
+Under Wine keys typed before the console is ready arrive wrong, so every
+step waits for the program's prompt, on the screen, before it types.
+
+Usage: wine_console_test.py KORVALE_EXE
+"""
+
+import os
+import shlex
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "terminal"))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+import dialogue_in_terminal_test as dialogue
+import tmux_terminal
+from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
+                            ZERO_FIGURES, describe_difference, expected_rows,
+                            prompt_cursor, typed_answer, window_too_small)
+from terminals import open_terminal
+from tmux_terminal import Failure, wait_until
+
+# Every screen command starts two Windows processes (cmd and the command),
+# which takes Wine about a second on a busy machine.
+tmux_terminal.POLL_LIMIT_S = 60.0
+
+END_OF_FILE = "korvale: end of file reached on standard input"
+
+
+def write_launcher(directory, korvale):
+    """A shell script that starts korvale.exe under Wine. The terminal's
+    suspend key is switched off first: a Windows console has none, and with
+    it Ctrl-Z would stop the process instead of reaching the console."""
+    launcher = os.path.join(directory, "korvale-under-wine")
+    with open(launcher, "w") as file:
+        file.write(f"#!/bin/sh\nstty susp undef\nexec wine {shlex.quote(korvale)}\n")
+    os.chmod(launcher, 0o755)
+    return launcher
+
+
+def example_steps():
+    """Example 8 entered through the menu. Every step changes the screen, so
+    the expected screen can only show once the program has taken the answer:
+    the terminal's output is no sign here, since Wine's console redraws only
+    the cells that changed."""
+    example = next(e for e in EXAMPLES if e.number == 8)
+    steps, shown = [], {}
+    for number, position in example.positions().items():
+        field = FIELDS[number]
+        steps.append(dialogue.Step(f"choose {number}", field.menu_answer, field.prompt,
+                                   dict(shown)))
+        shown[number] = position
+        figures = example.figures if number == 4 else ZERO_FIGURES
+        name = " ".join(field.label.split()[1:3])  # "FROM lat"
+        steps.append(dialogue.Step(f"{name} {typed_answer(position)} accepted",
+                                   typed_answer(position), MENU_PROMPT, dict(shown), figures))
+    return steps
+
+
+def run_example(terminal):
+    """The start-up screen, a worked example, and q."""
+    dialogue.check_start_up(terminal)
+    yield "start-up screen"
+    for step in example_steps():
+        terminal.type_line(step.answer)
+        dialogue.wait_for_screen(terminal,
+                                 expected_rows(step.positions, step.figures, step.prompt),
+                                 prompt_cursor(step.prompt))
+        yield step.name
+    dialogue.check_quit(terminal)
+    yield "q clears the screen, exit status 0"
+
+
+def run_ctrl_z(terminal):
+    """Ctrl-Z and Enter at the menu: the input ends, with status 12, its
+    diagnostic below the prompt, and the screen left as it was."""
+    dialogue.check_start_up(terminal)
+    terminal.pane.send_keys("C-z")
+    terminal.pane.send_keys("Enter")
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    if terminal.exit_status() != 12:
+        raise Failure(f"exit status {terminal.exit_status()}, expected 12")
+    rows = terminal.rows()
+    if END_OF_FILE not in rows:
+        raise Failure(f"no row reads {END_OF_FILE!r}: {rows}")
+    # The notice of the ended pane may scroll the screen up by a row, so the
+    # rows are compared from the diagnostic upward.
+    prompt_row = rows.index(END_OF_FILE) - 1
+    if not rows[prompt_row].startswith(MENU_PROMPT):
+        raise Failure(f"the row above the diagnostic reads {rows[prompt_row]!r}")
+    above = ROWS - 5  # rows 2 to 21 of the screen
+    kept, expected = rows[prompt_row - above:prompt_row], expected_rows()[1:1 + above]
+    if kept != expected:
+        raise Failure("screen changed:\n" + describe_difference(expected, kept))
+    yield "Ctrl-Z and Enter at the menu end the input: status 12, screen kept"
+
+
+def run_narrow_window(terminal):
+    """The size of the console window, as Windows gives it, keeps the screen
+    out of a window of 78x25; q there quits."""
+    size = (COLUMNS - 2, ROWS)
+    message = window_too_small(*size)
+    shown = [message.rstrip()] + [""] * (ROWS - 1)
+    dialogue.wait_for_screen(terminal, shown, (len(message), 0))
+    yield "78x25: only the line about the size"
+    terminal.type_line("q")
+    dialogue.program_ends_with_0(terminal)
+    yield "q there quits with status 0"
+
+
+SCENARIOS = ((run_example, (COLUMNS, ROWS)),
+             (run_ctrl_z, (COLUMNS, ROWS)),
+             (run_narrow_window, (COLUMNS - 2, ROWS)))
+
+
+def run(korvale, scenario, size):
+    """Runs one scenario in a terminal of its own; gives (passed, failed)."""
+    passed = 0
+    with tempfile.TemporaryDirectory(prefix="korvale-wine-console-") as directory:
+        try:
+            with open_terminal("tmux", directory, [write_launcher(directory, korvale)],
+                               *size) as terminal:
+                for name in scenario(terminal):
+                    passed += 1
+                    print(f"ok   {name}", flush=True)
+        except (Failure, OSError, ValueError) as failure:
+            print(f"FAIL after {passed} steps of {scenario.__name__}: {failure}")
+            return passed, 1
+    return passed, 0
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    korvale = os.path.abspath(sys.argv[1])
+    passed = failed = 0
+    for scenario, size in SCENARIOS:
+        ok, bad = run(korvale, scenario, size)
+        passed, failed = passed + ok, failed + bad
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
