@@ -34,8 +34,8 @@ import fcntl
 import os
 import statistics
 import struct
+import subprocess
 import termios
-import threading
 import time
 
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
@@ -56,20 +56,16 @@ def parse_arguments():
 
 class Terminal:
     """A pseudo-terminal of 80x25 whose output is read and dropped as it
-    comes, so that no writer ever waits for room."""
+    comes, so that no writer ever waits for room. The reader is a process of
+    its own, as a terminal emulator is: a reading thread of this script
+    would compete with the timing for the interpreter each time a command
+    writes, and charge that to the commands (about 0.1 of a shell start)."""
 
     def __init__(self):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.reader = threading.Thread(target=self.drain, daemon=True)
-        self.reader.start()
-
-    def drain(self):
-        try:
-            while os.read(self.master, 65536):
-                pass
-        except OSError:
-            pass
+        self.reader = subprocess.Popen(["cat"], stdin=self.master, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
 
 
 def environment(korvale, term):

@@ -30,9 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_NAME korvale)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps names the shared libraries the binaries load. The screen
-# commands have the terminfo library linked in; the terminfo database they
-# read comes with ncurses-base, which every Debian system has.
+# dpkg-shlibdeps names the shared libraries the program loads. The screen
+# commands are static executables; the terminfo database they read comes
+# with ncurses-base, which every Debian system has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # CPack reads this file once for each generator. Only the Debian package is
