@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Runs the four screen commands in a real 80x25 terminal, a tmux pane, and
-checks the screen and the cursor each one leaves behind.
+"""Runs the four screen commands in a real 80x25 terminal and checks the
+screen and the cursor each one leaves behind, then checks that they write
+nothing where the terminal type gives them no way to do their work.
 
-Usage: screen_commands_test.py LIBEXEC_DIR
+The same checks run in each kind of terminal: a tmux pane, or xterm.js
+headless fed from a pty; a kind that cannot run here (xterm.js without node
+or its packages) is reported as skipped.
+
+Usage: screen_commands_test.py {tmux|xterm.js} LIBEXEC_DIR
 """
 
 import os
@@ -15,14 +20,19 @@ from dataclasses import dataclass
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "support"))
-from tmux_terminal import (COLUMNS, POLL_LIMIT_S, ROWS, Failure, TmuxServer,
-                           title_line, wait_until)
+from terminals import (COLUMNS, KINDS, ROWS, SKIPPED, Unavailable,
+                       open_terminal)
+from tmux_terminal import POLL_LIMIT_S, Failure, title_line, wait_until
+import xterm_terminal
 
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
 
-# Terminal types the pane cases run under: one that can save and restore the
-# cursor, and one that cannot but has absolute cursor addressing.
-PANE_TERMS = ("tmux-256color", "ansi")
+# Terminal types the pane cases run under in each kind of terminal: its own,
+# which can save and restore the cursor, and one that cannot but has absolute
+# cursor addressing.
+PANE_TERMS = {"tmux": ("tmux-256color", "ansi"),
+              "xterm.js": ("xterm-256color", "ansi")}
+FAILURES = (Failure, xterm_terminal.Failure, subprocess.TimeoutExpired, OSError)
 
 # clrcmd runs with the cursor right after the bearing line on row 21. Below
 # it stand a prompt with an answer that filled row 22 and wrapped onto row
@@ -98,16 +108,16 @@ RELATIVE_ONLY_ENTRY = (f"{RELATIVE_ONLY_TERM}|cursor moves but no addressing,\n"
 RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H"}
 
 
-def wait_for_title(pane, title):
-    wait_until(lambda: pane.title() == title, f"the pane title '{title}'")
+def wait_for_title(terminal, title):
+    wait_until(lambda: terminal.title() == title, f"the window title '{title}'")
 
 
-def expect(pane, stage, rows, cursor):
-    # The pane reports rows without their trailing blanks.
+def expect(terminal, stage, rows, cursor):
+    # The terminal reports rows without their trailing blanks.
     problems = [f"row {n + 1}: expected {want!r}, found {got!r}"
-                for n, (want, got) in enumerate(zip(rows, pane.rows()))
+                for n, (want, got) in enumerate(zip(rows, terminal.rows()))
                 if want.rstrip() != got]
-    found_cursor = pane.cursor()
+    found_cursor = terminal.cursor()
     if found_cursor != cursor:
         problems.append(f"cursor (column, row from 0): expected {cursor}, "
                         f"found {found_cursor}")
@@ -115,35 +125,38 @@ def expect(pane, stage, rows, cursor):
         raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 
 
-def pane_script(workdir, libexec, case, index):
-    """A shell script that draws the screen, waits for the go signal, runs
-    the command and then marks the pane done through its title; the title
-    changes only after the terminal has taken in everything before it."""
-    fill = os.path.join(workdir, f"fill-{index}")
+def pane_script(workdir, libexec, case):
+    """A shell script that draws the screen, waits for the go file, runs the
+    command and then marks the window done through its title; the title
+    changes only after the terminal has taken in everything before it. The
+    shell then stays, so that nothing else reaches the screen."""
+    fill = os.path.join(workdir, "fill")
     with open(fill, "wb") as out:
         out.write(fill_bytes(case.cursor_before))
-    script = os.path.join(workdir, f"pane-{index}.sh")
+    script = os.path.join(workdir, "pane.sh")
+    go = os.path.join(workdir, "go")
     command = os.path.join(libexec, case.command)
     with open(script, "w") as out:
         out.write(f"""stty {case.tty_mode}
 cat {shlex.quote(fill)}
 {title_line('ready')}
-tmux wait-for go-{index}
+while [ ! -e {shlex.quote(go)} ]; do sleep 0.01; done
 {shlex.quote(command)}
 {title_line('done')}
-exec tmux wait-for never-{index}
+exec sleep 600
 """)
-    return script
+    return script, go
 
 
-def run_pane_case(tmux, workdir, libexec, case, index):
-    pane = tmux.new_pane(f"case-{index}",
-                         "sh", pane_script(workdir, libexec, case, index))
-    wait_for_title(pane, "ready")
-    expect(pane, "before the command", FILLED, case.cursor_before)
-    tmux.run("wait-for", "-S", f"go-{index}")
-    wait_for_title(pane, "done")
-    expect(pane, "after the command", case.rows_after, case.cursor_after)
+def run_pane_case(kind, term, libexec, case):
+    with tempfile.TemporaryDirectory(prefix="korvale-commands-") as workdir:
+        script, go = pane_script(workdir, libexec, case)
+        with open_terminal(kind, workdir, ["sh", script], term=term) as terminal:
+            wait_for_title(terminal, "ready")
+            expect(terminal, "before the command", FILLED, case.cursor_before)
+            open(go, "w").close()
+            wait_for_title(terminal, "done")
+            expect(terminal, "after the command", case.rows_after, case.cursor_after)
 
 
 def run_command(libexec, command, env):
@@ -181,7 +194,7 @@ def run_relative_only_case(libexec, workdir):
 def check(name, run, results):
     try:
         run()
-    except (Failure, subprocess.TimeoutExpired, OSError) as error:
+    except FAILURES as error:
         print(f"FAIL {name}\n  {error}")
         results.append(False)
     else:
@@ -190,24 +203,24 @@ def check(name, run, results):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: screen_commands_test.py LIBEXEC_DIR")
-    libexec = os.path.abspath(sys.argv[1])
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
+        sys.exit(__doc__)
+    kind, libexec = sys.argv[1], os.path.abspath(sys.argv[2])
     missing = [c for c in COMMANDS
                if not os.access(os.path.join(libexec, c), os.X_OK)]
     if missing:
         sys.exit(f"not built in {libexec}: {', '.join(missing)}")
 
     results = []
-    with tempfile.TemporaryDirectory() as workdir:
-        for term in PANE_TERMS:
-            # A server of its own for each type: the last one's socket stays.
-            serverdir = os.path.join(workdir, term)
-            os.mkdir(serverdir)
-            with TmuxServer(serverdir, term) as tmux:
-                for index, case in enumerate(PANE_CASES):
-                    check(f"{case.name} (TERM={term})", lambda: run_pane_case(
-                        tmux, serverdir, libexec, case, index), results)
+    try:
+        for term in PANE_TERMS[kind]:
+            for case in PANE_CASES:
+                check(f"{case.name} (in {kind}, TERM={term})",
+                      lambda: run_pane_case(kind, term, libexec, case), results)
+    except Unavailable as reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+    with tempfile.TemporaryDirectory(prefix="korvale-commands-") as workdir:
         check("clrcmd writes nothing on a terminal without cursor save or address",
               lambda: run_relative_only_case(libexec, workdir), results)
     for term in NO_TERMINAL_CASES:

@@ -41,6 +41,12 @@ class Terminal:
         """(column, row) of the cursor."""
         raise NotImplementedError
 
+    def title(self):
+        """The window title the program set last. The terminal takes the
+        title in order, so a new title means it has shown everything
+        written before it."""
+        raise NotImplementedError
+
     def type_line(self, answer):
         """Types `answer` and Enter."""
         raise NotImplementedError
