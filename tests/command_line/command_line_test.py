@@ -15,6 +15,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from checks import run_checks
+
 RUN_LIMIT_S = 30  # only a guard against a program that hangs
 
 RECORDER = '#!/bin/sh\nprintf "%s\\n" "$2" >> "$0.log"\n'
@@ -79,7 +84,6 @@ CASES = [
 
 def main():
     program, version = sys.argv[1:3]
-    failures = 0
     with tempfile.TemporaryDirectory() as work:
         recorder = os.path.join(work, "recorder")
         with open(recorder, "w") as script:
@@ -92,16 +96,13 @@ def main():
             return 1
         print("ok   without arguments: the dialogue runs its screen commands")
 
-        for arguments, check in CASES:
-            try:
-                status, out, err, commands = run(program, recorder, arguments)
-                check(status, out, err, version)
-                expect("screen commands run", commands, [])
-                print(f"ok   {' '.join(arguments)}")
-            except Failure as failure:
-                failures += 1
-                print(f"FAIL {' '.join(arguments)}: {failure}")
-    return 1 if failures else 0
+        def check_case(arguments, check):
+            status, out, err, commands = run(program, recorder, arguments)
+            check(status, out, err, version)
+            expect("screen commands run", commands, [])
+
+        return run_checks([(" ".join(arguments), lambda a=arguments, c=check: check_case(a, c))
+                           for arguments, check in CASES], Failure)
 
 
 if __name__ == "__main__":

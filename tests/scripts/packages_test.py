@@ -16,6 +16,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from checks import run_checks
+
 RUN_LIMIT_S = 30
 
 PACKAGE_LIST = """\
@@ -151,18 +156,9 @@ def case_skip_does_nothing():
 
 
 def main():
-    failures = 0
-    for name, case in list(globals().items()):
-        if not name.startswith("case_"):
-            continue
-        try:
-            case()
-            print(f"ok   {name[5:]}")
-        except Failure as failure:
-            failures += 1
-            print(f"FAIL {name[5:]}: {failure}")
-    return 1 if failures else 0
-
+    cases = [(name[len("case_"):], case) for name, case in list(globals().items())
+             if name.startswith("case_")]
+    return run_checks(cases, Failure)
 
 if __name__ == "__main__":
     sys.exit(main())

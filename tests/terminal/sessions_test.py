@@ -18,6 +18,9 @@ import tempfile
 from dataclasses import dataclass, field
 
 sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from checks import run_checks
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, HELP_BOX, MENU_PROMPT,
                             ROWS, ZERO_FIGURES, describe_difference,
                             expected_rows, prompt_cursor, typed_answer)
@@ -319,22 +322,13 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     korvale = sys.argv[1]
-    passed = failed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-sessions-") as directory:
         recorder = os.path.join(directory, "interpreter")
         with open(recorder, "w") as file:
             file.write(RECORDER)
         os.chmod(recorder, 0o755)
-        for name, check in CHECKS:
-            try:
-                check(korvale, recorder)
-                passed += 1
-                print(f"ok   {name}")
-            except (Failure, subprocess.TimeoutExpired) as failure:
-                failed += 1
-                print(f"FAIL {name}: {failure}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+        return run_checks([(name, lambda c=check: c(korvale, recorder)) for name, check in CHECKS],
+                          (Failure, subprocess.TimeoutExpired))
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ from dataclasses import dataclass
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "terminal"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from checks import run_checks
 from korvale_screen import EXAMPLES, FIELDS, typed_answer
 
 RUN_LIMIT_S = 120  # only a guard against a program that hangs; Wine is slow to start
@@ -188,34 +191,16 @@ def difference(linux, windows):
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    passed = failed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-wine-sessions-") as directory:
         programs = Programs(*sys.argv[1:], directory)
-        for session in SESSIONS:
-            try:
-                programs.check(session)
-                passed += 1
-                print(f"ok   {session.name}")
-            except (Failure, subprocess.TimeoutExpired) as failure:
-                failed += 1
-                print(f"FAIL {session.name}: {failure}")
-        try:
-            check_options(programs)
-            passed += 1
-            print("ok   /?, --help, --version and a bad argument answer as on Linux")
-        except (Failure, subprocess.TimeoutExpired) as failure:
-            failed += 1
-            print(f"FAIL the options: {failure}")
-        try:
-            check_commands_without_console(sys.argv[2])
-            passed += 1
-            print("ok   the screen commands without a console: silent, status 0")
-        except (Failure, subprocess.TimeoutExpired) as failure:
-            failed += 1
-            print(f"FAIL the screen commands without a console: {failure}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
-
+        checks = [(session.name, lambda s=session: programs.check(s)) for session in SESSIONS]
+        checks += [
+            ("/?, --help, --version and a bad argument answer as on Linux",
+             lambda: check_options(programs)),
+            ("the screen commands without a console: silent, status 0",
+             lambda: check_commands_without_console(sys.argv[2])),
+        ]
+        return run_checks(checks, (Failure, subprocess.TimeoutExpired))
 
 if __name__ == "__main__":
     sys.exit(main())
