@@ -30,6 +30,11 @@ import threading
 import time
 from dataclasses import dataclass
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from program import program_command
+
 RUN_LIMIT_S = 30.0
 POLL_STEP_S = 0.005
 MIB = 1 << 20
@@ -240,7 +245,8 @@ def start(korvale, env, closed_stdout, ignore_sigpipe):
         os.close(read_end)
     try:
         return subprocess.Popen(
-            [korvale], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, env=env,
+            program_command(korvale), stdin=subprocess.PIPE, stdout=stdout,
+            stderr=subprocess.PIPE, env=env,
             preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
             if ignore_sigpipe else None)
     finally:

@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from checks import run_checks
+from program import program_command
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, HELP_BOX, MENU_PROMPT,
                             ROWS, ZERO_FIGURES, describe_difference,
                             expected_rows, prompt_cursor, typed_answer)
@@ -121,7 +122,7 @@ class Run:
 def run_korvale(korvale, recorder, answers):
     keyboard = "".join(answer + "\n" for answer in answers).encode()
     environment = dict(os.environ, COMSPEC=recorder)
-    finished = subprocess.run([korvale], input=keyboard, capture_output=True,
+    finished = subprocess.run(program_command(korvale), input=keyboard, capture_output=True,
                               env=environment, timeout=RUN_LIMIT_S)
     return Run(finished.returncode, finished.stdout, finished.stderr.decode(errors="replace"))
 
