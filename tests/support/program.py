@@ -8,3 +8,8 @@ import shlex
 
 def program_command(program, *arguments):
     return [*shlex.split(os.environ.get("KORVALE_EMULATOR", "")), program, *arguments]
+
+
+def emulated():
+    """Whether the program under test runs under an emulator."""
+    return bool(shlex.split(os.environ.get("KORVALE_EMULATOR", "")))
