@@ -31,6 +31,8 @@ run   libfoo-dev          # a comment after a package
 run   foo-bin    foo-command-on-path
 check tool-a     no-such-command-anywhere
 check libfoo-dev
+cross libfoo-dev:arm64
+cross libfoo-dev:amd64
 other never-wanted
 """
 
@@ -48,11 +50,20 @@ APT_GET = """#!/bin/sh
 echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
 exit ${APT_STATUS:-0}
 """
+# dpkg of an amd64 machine that knows the foreign architectures in $FOREIGN;
+# records each --add-architecture.
+DPKG = """#!/bin/sh
+case "$1" in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
+  *) echo "dpkg $*" >> "$CALLS" ;;
+esac
+"""
 SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
 exec "$@"
 """
-TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink")
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "grep")
 
 
 class Failure(Exception):
@@ -71,7 +82,7 @@ def make_tree(work, repository, debian):
         os.symlink(shutil.which(tool), os.path.join(bin_dir, tool))
     stand_ins = {"foo-command-on-path": "#!/bin/sh\n", "sudo": SUDO}
     if debian:
-        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET})
+        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET, "dpkg": DPKG})
     for name, text in stand_ins.items():
         path = os.path.join(bin_dir, name)
         with open(path, "w") as script:
@@ -80,7 +91,7 @@ def make_tree(work, repository, debian):
     return bin_dir
 
 
-def install_missing(groups, debian=True, installed="", apt_status=0, skip=False):
+def install_missing(groups, debian=True, installed="", apt_status=0, skip=False, foreign=""):
     """Runs install_missing in a scratch tree; gives its status, its error
     output and the apt-get calls, each led by "sudo" when it went through
     sudo."""
@@ -89,7 +100,7 @@ def install_missing(groups, debian=True, installed="", apt_status=0, skip=False)
         bin_dir = make_tree(work, repository, debian)
         calls = os.path.join(work, "calls")
         env = {"PATH": bin_dir, "INSTALLED": installed, "CALLS": calls,
-               "APT_STATUS": str(apt_status), "TMPDIR": work}
+               "APT_STATUS": str(apt_status), "TMPDIR": work, "FOREIGN": foreign}
         if skip:
             env["KORVALE_SKIP_INSTALL"] = "1"
         script = 'source scripts/lib/packages.sh && install_missing "$@"'
@@ -100,10 +111,12 @@ def install_missing(groups, debian=True, installed="", apt_status=0, skip=False)
     return done.returncode, done.stderr.decode(), made
 
 
-def apt_calls(packages):
+def apt_calls(packages, added_architectures=()):
     sudo = ["sudo"] if os.geteuid() != 0 else []
     tail = " | frontend=noninteractive | stdin=/dev/null"
-    return (sudo + ["apt-get update -q" + tail] + sudo +
+    additions = [call for arch in added_architectures
+                 for call in sudo + [f"dpkg --add-architecture {arch}"]]
+    return (additions + sudo + ["apt-get update -q" + tail] + sudo +
             ["apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
              + " ".join(packages) + tail])
 
@@ -132,6 +145,15 @@ def case_nothing_missing_calls_no_apt():
     expect("status", status, 0)
     expect("calls", calls, [])
     expect("error output", errors, "")
+
+
+def case_another_architecture_is_added_to_dpkg_first():
+    # libfoo-dev:amd64 is the machine's own architecture: nothing to add.
+    for foreign, added in (("", ["arm64"]), ("i386 arm64", [])):
+        status, _, calls = install_missing(["cross"], foreign=foreign)
+        expect("status", status, 0)
+        expect(f"calls with foreign architectures {foreign!r}", calls,
+               apt_calls(["libfoo-dev:arm64", "libfoo-dev:amd64"], added))
 
 
 def case_failed_apt_fails():
