@@ -317,9 +317,10 @@ TEST(WindowChanges, ACycleDrawsTheWholeScreenOnlyWhenTheWindowChangedSize) {
     }
 }
 
-// Choosing field 2 in a window that has just shrunk: the line about the
-// size as at start-up, each Enter looks again, and once the window fits the
-// whole screen comes back with the FROM longitude prompt still to answer.
+// Choosing field 2 in a window that has just shrunk: the screen cleared, the
+// line about the size as at start-up, each Enter looks again, and once the
+// window fits the whole screen comes back with the FROM longitude prompt
+// still to answer.
 TEST(WindowChanges, AWindowTooSmallMidSessionWaitsAsAtStartUpThenDrawsTheScreenAsItStands) {
     const std::string typed = "1\n450000.0\n2\n";
     const std::string plain = transcript_of(typed, FakeWindow());
@@ -331,7 +332,7 @@ TEST(WindowChanges, AWindowTooSmallMidSessionWaitsAsAtStartUpThenDrawsTheScreenA
                        WindowSize{80, 22}, WindowSize{78, 25}, WindowSize{80, 25}},
                       {0, 0, 0, 1, 2, 3});
     EXPECT_FALSE(run_session(console, std::move(window)));
-    const std::string wait = "\r" + too_small("80x22") + "\n" + too_small("78x25");
+    const std::string wait = "{cls}\r" + too_small("80x22") + "\n" + too_small("78x25");
     EXPECT_EQ(console.transcript(), plain.substr(0, fourth_cycle) + wait +
                                         with_from_lat_45(start_up_drawing(plain)) +
                                         plain.substr(fourth_cycle));
@@ -343,18 +344,19 @@ TEST(WindowChanges, AWindowTooSmallMidSessionWaitsAsAtStartUpThenDrawsTheScreenA
     EXPECT_EQ(console.screen().cursor_column(), 34);
 }
 
-// q at the line quits as q at the menu does, clearing the screen drawn so
-// far; an end of input there is the usual end of input.
+// q at the line quits as q at the menu does; an end of input there is the
+// usual end of input, with no more commands.
 TEST(WindowChanges, QAtTheLineMidSessionQuitsAndTheEndOfInputEndsTheRun) {
     const FakeWindow shrinks({WindowSize{80, 25}, WindowSize{80, 24}}, {0, 1});
     FakeConsole quits("x\nq\n");
     EXPECT_TRUE(run_session(quits, FakeWindow(shrinks)));
-    EXPECT_TRUE(quits.transcript().ends_with(menu_prompt + "\r" + too_small("80x24") + "{cls}\n"));
+    EXPECT_TRUE(
+        quits.transcript().ends_with(menu_prompt + "{cls}\r" + too_small("80x24") + "{cls}\n"));
 
     FakeConsole ends("x\n");
     EXPECT_FALSE(run_session(ends, FakeWindow(shrinks)));
-    EXPECT_TRUE(ends.transcript().ends_with(menu_prompt + "\r" + too_small("80x24")));
-    EXPECT_EQ(ends.commands_run(ScreenCommand::Cls), 0u);
+    EXPECT_TRUE(ends.transcript().ends_with(menu_prompt + "{cls}\r" + too_small("80x24")));
+    EXPECT_EQ(ends.commands_run(ScreenCommand::Cls), 1u);
 }
 
 struct RecomputeFixture : ::testing::Test {

@@ -65,6 +65,10 @@ bool screen_outdated(const WindowLook& drawn_for, const WindowLook& now) {
     return now.size && (now.size != drawn_for.size || now.resizes != drawn_for.resizes);
 }
 
+bool too_small(const WindowLook& look) {
+    return look.size && !fits_the_screen(*look.size);
+}
+
 // A screen drawn in a smaller window would scroll and land rows one off, so
 // nothing is drawn, not even the start-up clearing, until the window is large
 // enough: one line says so, and each answer other than q looks again. False
@@ -72,7 +76,7 @@ bool screen_outdated(const WindowLook& drawn_for, const WindowLook& now) {
 // record of a run, and the screen that follows begins as one too.
 bool wait_for_a_large_enough_window(Console& console, ConsoleWindow& window, WindowLook& now) {
     console.writer.drop_owed_line_end();
-    while (now.size && !fits_the_screen(*now.size)) {
+    while (too_small(now)) {
         show_window_too_small(console.writer, now.size->columns, now.size->rows);
         if (is_quit(read_text_field(console.input, 1, 1).front())) return false;
         now = look_at(window);
@@ -96,6 +100,9 @@ bool bring_screen_up_to_date(Console& console, ConsoleWindow& window, const Fixe
                              std::optional<WindowLook>& drawn_for) {
     WindowLook now = look_at(window);
     if (drawn_for && !screen_outdated(*drawn_for, now)) return true;
+    // A window that shrank has cut or rewrapped the screen drawn so far;
+    // without it, the line about the size shows alone, at the top.
+    if (drawn_for && too_small(now)) console.commands.run_screen_command(ScreenCommand::Cls);
     if (!wait_for_a_large_enough_window(console, window, now)) {
         if (drawn_for) {
             quit(console);

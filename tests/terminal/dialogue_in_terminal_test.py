@@ -169,17 +169,17 @@ def check_enlarged_window(terminal, positions=None, prompt=MENU_PROMPT):
 
 def check_answer_in_shrunk_window(size, answer):
     """The window shrinks while the program waits and the answer is typed
-    there: the cycle it starts writes the line about the size and nothing
-    else, not a single control string."""
+    there: the cycle it starts clears what the window made of the screen
+    and writes the line about the size alone at the top, wrapped where the
+    window is narrower than the line."""
     def check(terminal):
+        columns, rows = size
         terminal.resize(*size)
-        start = len(terminal.output())
+        message = window_too_small(*size)
         terminal.type_line(answer)
-        expected = f"{answer}\r\n\r{window_too_small(*size)}".encode()
-        try:
-            wait_until(lambda: terminal.output()[start:] == expected, "the line about the size")
-        except Failure:
-            raise Failure(f"after the answer: {terminal.output()[start:]!r}") from None
+        shown = [message[at:at + columns].rstrip() for at in range(0, len(message), columns)]
+        shown += [""] * (rows - len(shown))
+        wait_for_screen(terminal, shown, (len(message) % columns, len(message) // columns))
     return check
 
 
@@ -207,7 +207,7 @@ def resized_mid_session(size):
         ("choose 1", lambda terminal: check_step(terminal, Step("", "1", FIELDS[1].prompt))),
         ("FROM lat 450000.0 accepted",
          lambda terminal: check_step(terminal, Step("", "450000.0", MENU_PROMPT, lat))),
-        (f"shrunk to {shown}, 2 chosen there: only the line about the size",
+        (f"shrunk to {shown}, 2 chosen there: the screen cleared, the line about the size",
          check_answer_in_shrunk_window(size, "2")),
         ("grown back to 80x25, Enter: the whole screen and the FROM lng prompt",
          lambda terminal: check_enlarged_window(terminal, lat, FIELDS[2].prompt)),
