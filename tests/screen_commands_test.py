@@ -62,12 +62,13 @@ WITHOUT_PROMPT_ROWS = ["" if row in ROWS_CLRCMD_BLANKS else text
                        for row, text in enumerate(FILLED)]
 
 
-def fill_bytes(cursor):
-    """Control strings that draw FILLED and leave the cursor at `cursor`."""
-    parts = ["\x1b[H\x1b[2J"]
+def fill_bytes(cursor, attributes):
+    """Control strings that draw FILLED in the default attributes, leave the
+    cursor at `cursor` and then set `attributes`."""
+    parts = ["\x1b[m\x1b[H\x1b[2J"]
     parts += [f"\x1b[{row + 1};1H{text}" for row, text in enumerate(FILLED)]
     column, row = cursor
-    parts.append(f"\x1b[{row + 1};{column + 1}H")
+    parts.append(f"\x1b[{row + 1};{column + 1}H{attributes}")
     return "".join(parts).encode()
 
 
@@ -79,11 +80,15 @@ class PaneCase:
     cursor_before: tuple
     rows_after: list
     cursor_after: tuple
+    attributes_before: str = ""  # an SGR string written after drawing the screen
 
 
 PANE_CASES = [
     PaneCase("kor_scrn leaves a blank screen, cursor top-left",
              "kor_scrn", "sane", (33, 12), BLANK, (0, 0)),
+    # What ran before left a blue background on.
+    PaneCase("kor_scrn after a blue background: blank in the default colours",
+             "kor_scrn", "sane", (33, 12), BLANK, (0, 0), "\x1b[44m"),
     PaneCase("home moves the cursor top-left and changes no cell",
              "home", "sane", (33, 12), FILLED, (0, 0)),
     PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, cooked tty",
@@ -121,6 +126,12 @@ def expect(terminal, stage, rows, cursor):
     if found_cursor != cursor:
         problems.append(f"cursor (column, row from 0): expected {cursor}, "
                         f"found {found_cursor}")
+    # No screen command sets attributes; kor_scrn resets them.
+    styled = terminal.styled_cells()
+    if styled:
+        cell, text = min(styled.items(), key=lambda item: item[0][::-1])
+        problems.append(f"{len(styled)} cells not in the default attributes, "
+                        f"the first {cell} {text}")
     if problems:
         raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 
@@ -132,7 +143,7 @@ def pane_script(workdir, libexec, case):
     shell then stays, so that nothing else reaches the screen."""
     fill = os.path.join(workdir, "fill")
     with open(fill, "wb") as out:
-        out.write(fill_bytes(case.cursor_before))
+        out.write(fill_bytes(case.cursor_before, case.attributes_before))
     script = os.path.join(workdir, "pane.sh")
     go = os.path.join(workdir, "go")
     command = os.path.join(libexec, case.command)
