@@ -104,13 +104,15 @@ NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
 
 # A terminal that can move the cursor down and blank a row, but can neither
 # save the cursor nor address it: clrcmd could not come back, so it writes
-# nothing, while home still writes the terminal's home string.
+# nothing, while home still writes the terminal's home string. It cannot
+# reset attributes either (no sgr0), and kor_scrn still clears the screen.
 RELATIVE_ONLY_TERM = "korvale-relative-only"
 RELATIVE_ONLY_ENTRY = (f"{RELATIVE_ONLY_TERM}|cursor moves but no addressing,\n"
                        "\tcols#80, lines#25,\n"
                        "\tcr=\\r, cud1=\\E[B, cud=\\E[%p1%dB, el=\\E[K,"
                        " home=\\E[H, clear=\\E[H\\E[J,\n")
-RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H"}
+RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H", "kor_scrn": b"\x1b[H\x1b[J",
+                        "cls": b"\x1b[H\x1b[J"}
 
 
 def wait_for_title(terminal, title):
@@ -232,7 +234,8 @@ def main():
         print(f"skipped: {reason}")
         return SKIPPED
     with tempfile.TemporaryDirectory(prefix="korvale-commands-") as workdir:
-        check("clrcmd writes nothing on a terminal without cursor save or address",
+        check("a terminal without cursor save, cursor address or sgr0: clrcmd writes"
+              " nothing, the others do their work",
               lambda: run_relative_only_case(libexec, workdir), results)
     for term in NO_TERMINAL_CASES:
         name = f"nothing written with TERM={term or '(unset)'}"

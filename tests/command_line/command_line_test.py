@@ -84,6 +84,8 @@ CASES = [
     (["--version"], "pipe", check_version),
     (["--bogus"], "pipe", complaint("korvale: unrecognized option '--bogus'")),
     (["stray"], "pipe", complaint("korvale: unexpected argument 'stray'")),
+    # The Windows spelling of --help is an argument like any other here.
+    (["/?"], "pipe", complaint("korvale: unexpected argument '/?'")),
     (["--help", "stray"], "pipe", check_help),
     (["--help"], "full", write_error),
     (["--version"], "full", write_error),
