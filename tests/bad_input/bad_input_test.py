@@ -63,7 +63,7 @@ END_OF_FILE = (b"end of file", b"standard input")
 # does SHADOWED, with the user's own commands of the same names earlier on
 # PATH. BARE names the recording interpreter by its bare name, found on PATH.
 RECORD, REAL, AWAY, SHADOWED, BARE = "record", "real", "away", "shadowed", "bare"
-MISSING, EXITS_1, KILLED = "missing", "exits 1", "killed"
+MISSING, EXITS_1, KILLED, RUNS = "missing", "exits 1", "killed", "runs"
 RECORDING = (RECORD, BARE)
 REAL_TERMINAL = "xterm-256color"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
@@ -72,6 +72,7 @@ INTERPRETER_SCRIPTS = {
     RECORD: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n',
     EXITS_1: "#!/bin/sh\nexit 1\n",
     KILLED: "#!/bin/sh\nkill -KILL $$\n",
+    RUNS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec "$2"\n',
 }
 # The user's own commands, in a directory of their own.
 USER_COMMANDS = "user-commands"
@@ -180,6 +181,11 @@ CASES = [
            twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind,
            term=REAL_TERMINAL)
       for kind in (MISSING, EXITS_1, KILLED)],
+    # It finds the real commands only through the program's PATH and TERM.
+    Case("COMSPEC an interpreter that runs the command: it gets the program's environment",
+         b"1\n402646.3\nq\n", 0, shows=(FROM_LAT_LINE, b"\x1b[H\x1b[2J"),
+         twin=b"1\n402646.3\nq\n", twin_interpreter=REAL, interpreter=RUNS,
+         term=REAL_TERMINAL),
     Case("COMSPEC a bare name: the interpreter is found on PATH",
          WORKED_EXAMPLE, 0, ends=QUIT_END, shows=(WORKED_RESULT,), twin=WORKED_EXAMPLE,
          twin_interpreter=RECORD, interpreter=BARE),
