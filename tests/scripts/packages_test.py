@@ -55,9 +55,10 @@ APT_GET = """#!/bin/sh
 echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
 exit ${APT_STATUS:-0}
 """
+# Passes on only what the stand-ins need, as sudo resets the environment.
 SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
-exec "$@"
+exec env -i PATH="$PATH" CALLS="$CALLS" APT_STATUS="$APT_STATUS" "$@"
 """
 TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink")
 
