@@ -222,8 +222,9 @@ AFTER_A_BLUE_BACKGROUND = r"""printf '\033[44m'; exec "$0" """
 # A terminal that does not know its size (a pty nobody sized, a serial line)
 # reports 0x0: the size counts as unknown and the screen is drawn at once.
 UNSIZED = 'stty rows 0 cols 0; exec "$0"'
-# Standard input a pipe, standard output the terminal.
-ANSWERS_FROM_A_PIPE = r"""printf 'q\n' | exec "$0" """
+# Only standard output is the terminal: standard input is a pipe, standard
+# error goes elsewhere.
+ANSWERS_FROM_A_PIPE = r"""printf 'q\n' | exec "$0" 2>/dev/null"""
 
 
 @dataclass
@@ -257,7 +258,7 @@ def sessions():
         Session("a terminal that reports 0x0", (COLUMNS, ROWS), [
             ("start-up screen at once", check_start_up),
             ("q clears the screen, exit status 0", check_quit)], shell=UNSIZED),
-        Session("standard input a pipe holding q, a window of 80x24", short, [
+        Session("a window of 80x24, answers from a pipe, standard error elsewhere", short, [
             ("only the line about the size, q from the pipe quits",
              check_piped_answer_at_size_message(short))], shell=ANSWERS_FROM_A_PIPE),
         Session("a window of 80x24, enlarged to 80x25", short, [
