@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Runs KORVALE with its real screen commands in a real terminal of 80
-columns and 25 rows, types a whole dialogue and checks all 25 rows and the
-cursor each time the program waits for an answer, and the cleared screen
-after q. Then, in windows too small for the screen (80x24, 78x25), checks
-that the program writes only its one line about the size until the window
-is enlarged, and that q there quits with status 0.
+columns and 25 rows, after a program that left a blue background on, types
+a whole dialogue and checks all 25 rows, the cursor and the character
+attributes of every cell (the terminal's defaults) each time the program
+waits for an answer, and the cleared screen after q. Then, in windows too
+small for the screen (80x24, 78x25), checks that the program writes only
+its one line about the size until the window is enlarged, and that q there
+quits with status 0; that the size is that of standard output, whatever
+standard input and error are; and that a terminal reporting 0x0 gets the
+screen at once.
 
 The same checks run in each kind of terminal: a tmux pane, or xterm.js
 headless fed from a pty; a kind that cannot run here (xterm.js without node
