@@ -26,16 +26,16 @@ from checks import run_checks
 
 RUN_LIMIT_S = 30
 
+# The last line has no line end, as an editor may leave it.
 PACKAGE_LIST = """\
 # a comment, then a blank line
 
 run   g++        c++
 run   libfoo-dev          # a comment after a package
 run   foo-bin    foo-command-on-path
-check tool-a     no-such-command-anywhere
-check libfoo-dev
 other never-wanted
-"""
+check libfoo-dev
+check tool-a     no-such-command-anywhere"""
 
 # dpkg-query -W -f='${Status}' PACKAGE: installed when named in $INSTALLED,
 # removed with its configuration files left when named in $REMOVED.
