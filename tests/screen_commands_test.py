@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "support"))
 from terminals import (COLUMNS, KINDS, ROWS, SKIPPED, Unavailable,
-                       open_terminal)
+                       describe_styled, open_terminal)
 from tmux_terminal import POLL_LIMIT_S, Failure, title_line, wait_until
 import xterm_terminal
 
@@ -131,9 +131,7 @@ def expect(terminal, stage, rows, cursor):
     # No screen command sets attributes; kor_scrn resets them.
     styled = terminal.styled_cells()
     if styled:
-        cell, text = min(styled.items(), key=lambda item: item[0][::-1])
-        problems.append(f"{len(styled)} cells not in the default attributes, "
-                        f"the first {cell} {text}")
+        problems.append(describe_styled(styled))
     if problems:
         raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 

@@ -86,6 +86,15 @@ class Terminal:
         self.close()
 
 
+def describe_styled(styled, shown=4):
+    """How many cells of `styled` (as Terminal.styled_cells gives them) are
+    out of the default attributes, and the first few in reading order, for a
+    failure message."""
+    first = sorted(styled.items(), key=lambda item: (item[0][1], item[0][0]))[:shown]
+    return (f"{len(styled)} cells not in the default attributes: "
+            + ", ".join(f"({column}, {row}) {text}" for (column, row), text in first))
+
+
 def environment(unset=()):
     """The tests' environment without the variables a terminal must not pass
     on to the program it runs."""

@@ -28,21 +28,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor, window_too_small)
-from terminals import KINDS, SKIPPED, Unavailable, open_terminal
+from terminals import KINDS, SKIPPED, Unavailable, describe_styled, open_terminal
 from tmux_terminal import Failure, wait_until
 import xterm_terminal
 
 # tmux's own notice in a pane whose program has ended.
 DEAD_PANE_NOTICE = "Pane is dead"
 FAILURES = (Failure, xterm_terminal.Failure, OSError, ValueError)
-
-
-def describe_styled(styled):
-    """The first few cells out of the default attributes, for a failure message."""
-    shown = ", ".join(f"({column}, {row}) {text}"
-                      for (column, row), text in sorted(styled.items(),
-                                                        key=lambda cell: cell[0][::-1])[:4])
-    return f"\n    {len(styled)} cells not in the default attributes: {shown} ..."
 
 
 def wait_for_screen(terminal, expected, cursor):
@@ -57,7 +49,7 @@ def wait_for_screen(terminal, expected, cursor):
         if at != cursor:
             detail += f"\n    cursor {at}, expected {cursor}"
         if styled:
-            detail += describe_styled(styled)
+            detail += "\n    " + describe_styled(styled)
         raise Failure("screen differs:\n" + detail) from None
 
 
@@ -143,7 +135,7 @@ def check_quit(terminal):
     except Failure:
         rows, styled = left_on_screen(terminal)
         raise Failure(f"screen not cleared: {rows}"
-                      + (describe_styled(styled) if styled else "")) from None
+                      + ("; " + describe_styled(styled) if styled else "")) from None
 
 
 def size_message_rows(size, times, rows):
@@ -222,13 +214,13 @@ def check_piped_answer_at_size_message(size):
 # Shell lines that run the program, "$0", in the terminal. A program that
 # ran before left a blue background on; the screen is still drawn in the
 # terminal's default colours.
-AFTER_A_BLUE_BACKGROUND = r"""printf '\033[44m'; exec "$0" """
+AFTER_A_BLUE_BACKGROUND = "printf '\\033[44m'; exec \"$0\""
 # A terminal that does not know its size (a pty nobody sized, a serial line)
 # reports 0x0: the size counts as unknown and the screen is drawn at once.
 UNSIZED = 'stty rows 0 cols 0; exec "$0"'
 # Only standard output is the terminal: standard input is a pipe, standard
 # error goes elsewhere.
-ANSWERS_FROM_A_PIPE = r"""printf 'q\n' | exec "$0" 2>/dev/null"""
+ANSWERS_FROM_A_PIPE = "printf 'q\\n' | exec \"$0\" 2>/dev/null"
 
 
 @dataclass
