@@ -9,10 +9,13 @@ Known habits of tmux 3.3a worked around here:
   window gets it for itself, once it exists.
 """
 
+import fcntl
 import os
 import re
 import shlex
+import struct
 import subprocess
+import termios
 import time
 
 from terminals import ATTRIBUTES, SIZE_VARIABLES, Terminal
@@ -276,6 +279,19 @@ class TmuxTerminal(Terminal):
         self._server.run("resize-window", "-t", self.SESSION,
                          "-x", str(columns), "-y", str(rows))
         self._size = (columns, rows)
+        # tmux gives the pane's terminal its new size a moment later, and
+        # only then does the program learn of it.
+        wait_until(lambda: self.terminal_size() == (columns, rows),
+                   f"the pane's terminal at {columns}x{rows}")
+
+    def terminal_size(self):
+        """(columns, rows) of the pane's terminal, as the program finds it."""
+        fd = os.open(self.pane.show("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            rows, columns = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))[:2]
+        finally:
+            os.close(fd)
+        return columns, rows
 
     def close(self):
         self._server.kill()

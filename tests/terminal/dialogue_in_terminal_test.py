@@ -8,7 +8,9 @@ small for the screen (80x24, 78x25), checks that the program writes only
 its one line about the size until the window is enlarged, and that q there
 quits with status 0; that the size is that of standard output, whatever
 standard input and error are; and that a terminal reporting 0x0 gets the
-screen at once.
+screen at once. Last, the window shrinks mid-session, once in height and
+once in width, and grows back: one Enter must bring back the whole screen
+as the session stands.
 
 The same checks run in each kind of terminal: a tmux pane, or xterm.js
 headless fed from a pty; a kind that cannot run here (xterm.js without node
@@ -173,10 +175,61 @@ def check_enter_checks_again(size):
     return check
 
 
-def check_enlarged_window(terminal):
+def check_enlarged_window(terminal, positions=None, prompt=MENU_PROMPT):
     terminal.resize(COLUMNS, ROWS)
     terminal.type_line("")
-    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+
+
+def check_answer_in_shrunk_window(size, answer):
+    """The window shrinks while the program waits and the answer is typed
+    there: the cycle it starts clears what the window made of the screen
+    and writes the line about the size alone at the top, wrapped where the
+    window is narrower than the line."""
+    def check(terminal):
+        columns, rows = size
+        terminal.resize(*size)
+        message = window_too_small(*size)
+        terminal.type_line(answer)
+        shown = [message[at:at + columns].rstrip() for at in range(0, len(message), columns)]
+        shown += [""] * (rows - len(shown))
+        wait_for_screen(terminal, shown, (len(message) % columns, len(message) // columns))
+    return check
+
+
+def check_shrunk_and_grown_back(size, step):
+    """The window shrinks and grows back while the program waits, which
+    leaves the terminal without its bottom rows or with rows wrapped anew;
+    the Enter of the next answer brings back the whole screen."""
+    def check(terminal):
+        terminal.resize(*size)
+        terminal.resize(COLUMNS, ROWS)
+        check_step(terminal, step)
+    return check
+
+
+def resized_mid_session(size):
+    """FROM latitude entered at 80x25; at the menu the window shrinks to
+    `size` and 2 is chosen there; grown back, one Enter gives the whole
+    screen with the FROM longitude prompt; shrunk and grown back at that
+    prompt, the answer gives the whole screen with both coordinates."""
+    p = next(e for e in EXAMPLES if e.number == 8).positions()
+    lat, lng = {1: p[1]}, {1: p[1], 2: p[2]}
+    shown = "x".join(map(str, size))
+    return [
+        ("start-up screen", check_start_up),
+        ("choose 1", lambda terminal: check_step(terminal, Step("", "1", FIELDS[1].prompt))),
+        ("FROM lat 450000.0 accepted",
+         lambda terminal: check_step(terminal, Step("", "450000.0", MENU_PROMPT, lat))),
+        (f"shrunk to {shown}, 2 chosen there: the screen cleared, the line about the size",
+         check_answer_in_shrunk_window(size, "2")),
+        ("grown back to 80x25, Enter: the whole screen and the FROM lng prompt",
+         lambda terminal: check_enlarged_window(terminal, lat, FIELDS[2].prompt)),
+        (f"shrunk to {shown} and grown back at the prompt, the answer 1000000.0: "
+         "the whole screen", check_shrunk_and_grown_back(
+             size, Step("", "1000000.0", MENU_PROMPT, lng))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
 
 
 def check_quit_at_size_message(size):
@@ -266,6 +319,10 @@ def sessions():
             ("only the line about the size", check_size_message(narrow)),
             ("Enter checks again", check_enter_checks_again(narrow)),
             ("q quits with status 0, nothing cleared", check_quit_at_size_message(narrow))]),
+        Session("80x25 shrunk to 80x22 mid-session and grown back", (COLUMNS, ROWS),
+                resized_mid_session((COLUMNS, ROWS - 3))),
+        Session("80x25 narrowed to 70x25 mid-session and widened back", (COLUMNS, ROWS),
+                resized_mid_session((COLUMNS - 10, ROWS))),
     ]
 
 
