@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 
+#include "exactness/mpfr_reference.h"
 #include "geodesy/correctly_rounded.h"
 #include "geodesy/double_double.h"
 
@@ -41,26 +42,25 @@ public:
     Reference() {
         mpfr_init2(argument_, 53);
         mpfr_init2(second_, 53);
-        mpfr_init2(rounded_, 53);
         mpfr_init2(precise_, 250);
         mpfr_init2(error_, 250);
     }
-    ~Reference() { mpfr_clears(argument_, second_, rounded_, precise_, error_, nullptr); }
+    ~Reference() {
+        mpfr_clears(argument_, second_, precise_, error_, static_cast<mpfr_ptr>(nullptr));
+    }
     Reference(const Reference&) = delete;
     Reference& operator=(const Reference&) = delete;
 
     double cos(double x) {
         mpfr_set_d(argument_, x, MPFR_RNDN);
-        mpfr_cos(rounded_, argument_, MPFR_RNDN);
         mpfr_cos(precise_, argument_, MPFR_RNDN);
-        return mpfr_get_d(rounded_, MPFR_RNDN);
+        return korvale::exactness::mpfr_rounded_cos(x);
     }
     double atan2(double y, double x) {
         mpfr_set_d(argument_, y, MPFR_RNDN);
         mpfr_set_d(second_, x, MPFR_RNDN);
-        mpfr_atan2(rounded_, argument_, second_, MPFR_RNDN);
         mpfr_atan2(precise_, argument_, second_, MPFR_RNDN);
-        return mpfr_get_d(rounded_, MPFR_RNDN);
+        return korvale::exactness::mpfr_rounded_atan2(y, x);
     }
     // |last precise value - (hi + lo)|
     double error_of(const cr::Estimate& estimate) {
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    mpfr_t argument_, second_, rounded_, precise_, error_;
+    mpfr_t argument_, second_, precise_, error_;
 };
 
 void record(Tally& tally, double result, double reference, double libm,

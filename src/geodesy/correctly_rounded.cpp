@@ -114,32 +114,18 @@ fixed_point::Fixed<N> one() {
     return fixed_point::power_of_two<N>(32 * (N - 1));
 }
 
-// cos r for |r| <= 1: the Taylor series until its terms vanish.
+// cos r (odd false) or sin r (odd true) for 0 <= r <= 1: the Taylor series
+// until its terms vanish. Each term is the one before times
+// -r^2 / (k (k + 1)), k = 1, 3, 5 ... for cos and 2, 4, 6 ... for sin.
 template <int N>
-fixed_point::Fixed<N> cos_series(const fixed_point::Fixed<N>& r) {
+fixed_point::Fixed<N> cos_or_sin_series(const fixed_point::Fixed<N>& r, bool odd) {
     using namespace fixed_point;
     const Fixed<N> r2 = multiply(r, r);
-    Fixed<N> term = one<N>();
+    Fixed<N> term = odd ? r : one<N>();
     Fixed<N> plus = term;
     Fixed<N> minus;
-    for (std::uint32_t n = 1; !is_zero(term); ++n) {
-        term = divide(multiply(term, r2), (2 * n - 1) * (2 * n));
-        Fixed<N>& side = n % 2 == 1 ? minus : plus;
-        side = add(side, term);
-    }
-    return subtract(plus, minus);
-}
-
-// sin r for 0 <= r <= 1.
-template <int N>
-fixed_point::Fixed<N> sin_series(const fixed_point::Fixed<N>& r) {
-    using namespace fixed_point;
-    const Fixed<N> r2 = multiply(r, r);
-    Fixed<N> term = r;
-    Fixed<N> plus = term;
-    Fixed<N> minus;
-    for (std::uint32_t n = 1; !is_zero(term); ++n) {
-        term = divide(multiply(term, r2), (2 * n) * (2 * n + 1));
+    for (std::uint32_t k = odd ? 2 : 1, n = 1; !is_zero(term); k += 2, ++n) {
+        term = divide(multiply(term, r2), k * (k + 1));
         Fixed<N>& side = n % 2 == 1 ? minus : plus;
         side = add(side, term);
     }
@@ -177,7 +163,7 @@ fixed_point::Rounded exact_cos(double x) {
     const bool odd = k % 2 == 1;
     bool negative = k % 4 == 1 || k % 4 == 2;
     if (odd && r_negative) negative = !negative;
-    Rounded result = round_to_double(odd ? sin_series(r) : cos_series(r), exact_error_units);
+    Rounded result = round_to_double(cos_or_sin_series(r, odd), exact_error_units);
     if (negative) result.value = -result.value;
     return result;
 }

@@ -22,8 +22,12 @@
 #include "common/types.h"
 #include "geodesy/double_double.h"
 #include "geodesy/geodesy.h"
+#include "mpfr_reference.h"
 
 namespace {
+
+using korvale::exactness::mpfr_rounded_atan2;
+using korvale::exactness::mpfr_rounded_cos;
 
 // A shown figure this many ulps or fewer from a rounding boundary counts as
 // near it.
@@ -48,43 +52,23 @@ struct Typed {
     }
 };
 
-class MpfrFunctions {
-public:
-    MpfrFunctions() { mpfr_inits2(53, a_, b_, r_, static_cast<mpfr_ptr>(nullptr)); }
-    ~MpfrFunctions() { mpfr_clears(a_, b_, r_, static_cast<mpfr_ptr>(nullptr)); }
-    MpfrFunctions(const MpfrFunctions&) = delete;
-    MpfrFunctions& operator=(const MpfrFunctions&) = delete;
-    double cos(double x) {
-        mpfr_set_d(a_, x, MPFR_RNDN);
-        mpfr_cos(r_, a_, MPFR_RNDN);
-        return mpfr_get_d(r_, MPFR_RNDN);
-    }
-    double atan2(double y, double x) {
-        mpfr_set_d(a_, y, MPFR_RNDN);
-        mpfr_set_d(b_, x, MPFR_RNDN);
-        mpfr_atan2(r_, a_, b_, MPFR_RNDN);
-        return mpfr_get_d(r_, MPFR_RNDN);
-    }
-
-private:
-    mpfr_t a_, b_, r_;
-};
-
 // The distance and bearing formula, step by step in the program's order and
 // with its constants, cos and atan2 rounded by MPFR.
-korvale::RouteResult reference_route(double from_lat, double from_lng, double to_lat, double to_lng,
-                                     MpfrFunctions& f) {
+korvale::RouteResult reference_route(double from_lat, double from_lng, double to_lat,
+                                     double to_lng) {
     const double ml = ((to_lat + from_lat) * 0.5) * 0.017453292519943;
-    const double kpd_lat = 111.13209 - 0.56605 * f.cos(ml + ml) + 0.0012 * f.cos(4.0 * ml);
-    const double kpd_lng =
-        111.41513 * f.cos(ml) - 0.09455 * f.cos(3.0 * ml) + 0.00012 * f.cos(5.0 * ml);
+    const double kpd_lat =
+        111.13209 - 0.56605 * mpfr_rounded_cos(ml + ml) + 0.0012 * mpfr_rounded_cos(4.0 * ml);
+    const double kpd_lng = 111.41513 * mpfr_rounded_cos(ml) - 0.09455 * mpfr_rounded_cos(3.0 * ml) +
+                           0.00012 * mpfr_rounded_cos(5.0 * ml);
     const double ns = (from_lat - to_lat) * kpd_lat;
     const double ew = (from_lng - to_lng) * kpd_lng;
     korvale::RouteResult r;
     r.ns_km = std::fabs(ns);
     r.ew_km = std::fabs(ew);
     r.distance_km = std::sqrt(ns * ns + ew * ew);
-    const double base = r.ns_km > 0.0 ? f.atan2(r.ew_km, r.ns_km) * 57.29577951308329 : 90.0;
+    const double base =
+        r.ns_km > 0.0 ? mpfr_rounded_atan2(r.ew_km, r.ns_km) * 57.29577951308329 : 90.0;
     const bool south = from_lat > to_lat;
     const bool east = from_lng > to_lng;
     r.bearing_deg = south ? (east ? 180.0 - base : 180.0 + base) : (east ? base : 360.0 - base);
@@ -154,7 +138,6 @@ int main(int argc, char** argv) {
     const long wanted = argc > 1 ? std::atol(argv[1]) : 2000;
     const unsigned long seed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 14;
     std::mt19937_64 random(seed);
-    MpfrFunctions mpfr;
     std::printf(
         "# Routes whose shown figures lie within %.0f ulps of a rounding boundary, from\n"
         "# tests/exactness/near_boundary_corpus_generator.cpp (seed %lu).\n"
@@ -180,7 +163,7 @@ int main(int argc, char** argv) {
         for (double v : shown(route)) candidate = candidate || near_a_boundary(v);
         if (!candidate) continue;
         const korvale::RouteResult r =
-            reference_route(degrees[0], degrees[1], degrees[2], degrees[3], mpfr);
+            reference_route(degrees[0], degrees[1], degrees[2], degrees[3]);
         bool near = false;
         for (double v : shown(r)) near = near || exactly_near_a_boundary(v);
         if (!near) continue;
