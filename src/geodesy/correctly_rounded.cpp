@@ -42,37 +42,33 @@ int nearest_integer(double scaled) {
     return scaled - below >= 0.5 ? below + 1 : below;
 }
 
-Sum add(Sum a, double b) {
-    const Sum s = two_sum(a.hi, b);
-    return two_sum(s.hi, s.lo + a.lo);
-}
-
 // cos(x) for 0 <= x <= 8 as cos(c + z) = cos c cos z - sin c sin z, with
-// c = j/64 the nearest table point and z = x - c exact (|z| <= 1/128).
+// c = j/64 the nearest table point and z = x - c exact (|z| <= 1/128):
+// cos c - z (sin c + z/2 cos c) + (cos c cos_rest - sin c sin_rest), the
+// first two terms in double-double arithmetic.
 Estimate estimate_cos(double x) {
     const int j = nearest_integer(x * 64.0);
     const double z = x - j * 0x1p-6;
+    const double half_z = 0.5 * z;
     const tables::DoubleDouble& c = tables::cos_sin_table[j].cos;
     const tables::DoubleDouble& s = tables::cos_sin_table[j].sin;
-    const Sum z2 = two_product(z, z);
-    const double w = z2.hi;
-    // cos z - 1 = -z^2/2 + cos_rest; sin z - z = sin_rest (z^10/10! and
+    const double w = z * z;
+    // cos z = 1 - z^2/2 + cos_rest; sin z = z + sin_rest (z^10/10! and
     // z^11/11! are below 2^-91).
     const double cos_rest = w * w * (1.0 / 24 + w * (-1.0 / 720 + w * (1.0 / 40320)));
     const double sin_rest =
         z * w * (-1.0 / 6 + w * (1.0 / 120 + w * (-1.0 / 5040 + w * (1.0 / 362880))));
-    const double half_z2_hi = -0.5 * z2.hi;
-    const double half_z2_lo = -0.5 * z2.lo;
 
-    const Sum s_z = two_product(s.hi, z);
-    const Sum c_half_z2 = two_product(c.hi, half_z2_hi);
+    const Sum c_half_z = two_product(c.hi, half_z);
+    const Sum v = two_sum(s.hi, c_half_z.hi);
+    const double v_lo = v.lo + ((c_half_z.lo + s.lo) + c.lo * half_z);
+    const Sum z_v = two_product(z, v.hi);
     const double rests = c.hi * cos_rest - s.hi * sin_rest;
-    const double tail =
-        ((c.lo - s_z.lo) - s.lo * z) + ((c_half_z2.lo + c.hi * half_z2_lo) + c.lo * half_z2_hi);
-    Sum sum = two_sum(c.hi, -s_z.hi);
-    sum = add(sum, c_half_z2.hi);
-    sum = add(sum, rests);
-    sum = two_sum(sum.hi, sum.lo + tail);
+    const double tail = (c.lo - z_v.lo) - z * v_lo;
+    // The rests are below 2^-23: adding them in plain double arithmetic
+    // costs less than 2^-75.
+    const Sum head = two_sum(c.hi, -z_v.hi);
+    const Sum sum = two_sum(head.hi, head.lo + (rests + tail));
     return {sum.hi, sum.lo, cos_error_bound};
 }
 
