@@ -86,10 +86,13 @@ Estimate estimate_atan(double a, double b, bool swapped) {
     const Sum qc = two_product(q, c);
     const Sum one_plus = two_sum(1.0, qc.hi);
     const Sum denominator = two_sum(one_plus.hi, one_plus.lo + (qc.lo + t_lo * c));
-    const double u = numerator.hi / denominator.hi;
+    // u + u_lo = numerator / denominator, with one division: u is within a
+    // few ulps of the quotient, and u_lo the rest.
+    const double inverse = 1.0 / denominator.hi;
+    const double u = numerator.hi * inverse;
     const Sum back = two_product(u, denominator.hi);
     const double u_lo =
-        (((numerator.hi - back.hi) - back.lo) + numerator.lo - u * denominator.lo) / denominator.hi;
+        (((numerator.hi - back.hi) - back.lo) + numerator.lo - u * denominator.lo) * inverse;
     const double w = u * u;
     // atan u - u, the terms from u^3 to u^9 (u^11/11 is below 2^-83 u).
     const double rest =
