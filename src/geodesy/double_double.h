@@ -59,8 +59,8 @@ inline bool rounds_to_hi(Sum value, double error) {
     const bool power_of_two = (std::bit_cast<std::uint64_t>(value.hi) << 12) == 0;
     const bool toward_zero = (value.lo < 0.0) != (value.hi < 0.0);
     const double half_gap = power_of_two && toward_zero ? half_gap_up * 0.5 : half_gap_up;
-    // The sum rounds, but upward to half_gap at most when the exact sum is
-    // below it, since half_gap is a double: the test never passes wrongly.
+    // Rounding cannot take a sum at or above half_gap below it, half_gap
+    // being a double: the test never passes wrongly.
     return (value.lo < 0.0 ? -value.lo : value.lo) + error < half_gap;
 }
 

@@ -26,16 +26,16 @@ Fixed<N> from_limbs(const std::uint32_t (&most_significant_first)[20]) {
     return result;
 }
 
-// value * 2^shift_left as an integer placed at bit `bit` (from the least
-// significant bit); bits below bit 0 are dropped.
+// value with its lowest bit placed at bit `bit` of the number (counted from
+// the lowest bit of limb 0, so value * 2^(bit - 32 (N - 1))); bits that
+// would fall below bit 0 are dropped.
 template <int N>
 Fixed<N> from_integer(std::uint64_t value, int bit) {
     Fixed<N> result;
     for (int i = 0; i < N; ++i) {
-        const int offset = 32 * i - bit;  // this limb holds value bits offset..offset+31
-        std::uint64_t part = 0;
+        const int offset = 32 * i - bit;  // limb i holds bits offset .. offset + 31 of value
         if (offset >= 64 || offset <= -32) continue;
-        part = offset >= 0 ? value >> offset : value << -offset;
+        const std::uint64_t part = offset >= 0 ? value >> offset : value << -offset;
         result.limb[i] = static_cast<std::uint32_t>(part);
     }
     return result;
