@@ -69,6 +69,9 @@ END_OF_FILE = (b"end of file", b"standard input")
 # PATH. BARE names the recording interpreter by its bare name, found on PATH.
 RECORD, REAL, AWAY, SHADOWED, BARE = "record", "real", "away", "shadowed", "bare"
 MISSING, EXITS_1, KILLED, RUNS = "missing", "exits 1", "killed", "runs"
+# The cases about what the screen commands themselves write, which need
+# them to run: left out under an emulator.
+RUN_OWN_COMMANDS = (RUNS, SHADOWED)
 RECORDING = (RECORD, BARE)
 REAL_TERMINAL = "xterm-256color"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
@@ -434,6 +437,9 @@ def main():
         make_interpreters(tools)
         copy_away(korvale, tools)
         for case in CASES:
+            if emulated() and case.interpreter in RUN_OWN_COMMANDS:
+                print(f"skip {case.name}: the screen commands cannot run under the emulator")
+                continue
             faults, figures = check_case(case, korvale, tools)
             if faults:
                 failed += 1
