@@ -34,6 +34,8 @@ run   g++        c++
 run   libfoo-dev          # a comment after a package
 run   foo-bin    foo-command-on-path
 other never-wanted
+cross libfoo-dev:arm64
+cross libfoo-dev:amd64
 check libfoo-dev
 check tool-a     no-such-command-anywhere"""
 
@@ -55,12 +57,21 @@ APT_GET = """#!/bin/sh
 echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
 exit ${APT_STATUS:-0}
 """
+# dpkg of an amd64 machine that knows the foreign architectures in $FOREIGN;
+# records each --add-architecture.
+DPKG = """#!/bin/sh
+case "$1" in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
+  *) echo "dpkg $*" >> "$CALLS" ;;
+esac
+"""
 # Passes on only what the stand-ins need, as sudo resets the environment.
 SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
 exec env -i PATH="$PATH" CALLS="$CALLS" APT_STATUS="$APT_STATUS" "$@"
 """
-TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink")
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "grep")
 
 
 ROOT, OTHER_USER = "root", "a user who is not root"
@@ -102,7 +113,7 @@ def make_tree(work, repository, debian, sudo):
     if sudo:
         stand_ins["sudo"] = SUDO
     if debian:
-        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET})
+        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET, "dpkg": DPKG})
     for name, text in stand_ins.items():
         path = os.path.join(bin_dir, name)
         with open(path, "w") as script:
@@ -112,7 +123,7 @@ def make_tree(work, repository, debian, sudo):
 
 
 def install_missing(groups, debian=True, installed="", removed="", apt_status=0, skip=False,
-                    sudo=True, user=None):
+                    sudo=True, user=None, foreign=""):
     """Runs install_missing in a scratch tree, as `user` (None: as this test
     runs); gives its status, its error output and the apt-get calls, each led
     by "sudo" when it went through sudo."""
@@ -123,7 +134,7 @@ def install_missing(groups, debian=True, installed="", removed="", apt_status=0,
         bin_dir = make_tree(work, repository, debian, sudo)
         calls = os.path.join(work, "calls")
         env = {"PATH": bin_dir, "INSTALLED": installed, "REMOVED": removed, "CALLS": calls,
-               "APT_STATUS": str(apt_status), "TMPDIR": work}
+               "APT_STATUS": str(apt_status), "TMPDIR": work, "FOREIGN": foreign}
         if skip:
             env["KORVALE_SKIP_INSTALL"] = "1"
         script = 'source scripts/lib/packages.sh && install_missing "$@"'
@@ -135,14 +146,17 @@ def install_missing(groups, debian=True, installed="", removed="", apt_status=0,
     return done.returncode, done.stderr.decode(), made
 
 
-def apt_calls(packages, through_sudo=None):
+def apt_calls(packages, through_sudo=None, added_architectures=()):
     """The apt-get calls that install `packages`, through sudo when not root
-    (by default: when this test does not run as root)."""
+    (by default: when this test does not run as root), after the dpkg calls
+    that add `added_architectures`."""
     if through_sudo is None:
         through_sudo = os.geteuid() != 0
     sudo = ["sudo"] if through_sudo else []
     tail = " | frontend=noninteractive | stdin=/dev/null"
-    return (sudo + ["apt-get update -q" + tail] + sudo +
+    additions = [call for arch in added_architectures
+                 for call in sudo + [f"dpkg --add-architecture {arch}"]]
+    return (additions + sudo + ["apt-get update -q" + tail] + sudo +
             ["apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
              + " ".join(packages) + tail])
 
@@ -204,6 +218,15 @@ def case_nothing_missing_calls_no_apt():
     expect("status", status, 0)
     expect("calls", calls, [])
     expect("error output", errors, "")
+
+
+def case_another_architecture_is_added_to_dpkg_first():
+    # libfoo-dev:amd64 is the machine's own architecture: nothing to add.
+    for foreign, added in (("", ["arm64"]), ("i386 arm64", [])):
+        status, _, calls = install_missing(["cross"], foreign=foreign)
+        expect("status", status, 0)
+        expect(f"calls with foreign architectures {foreign!r}", calls,
+               apt_calls(["libfoo-dev:arm64", "libfoo-dev:amd64"], added_architectures=added))
 
 
 def case_failed_apt_fails():
