@@ -44,11 +44,28 @@ as_root() {
   fi
 }
 
+# A package named <name>:<arch> is built for another architecture, which
+# dpkg must know before apt-get can find it.
+add_foreign_architectures() {
+  local package arch known=""
+  for package in "$@"; do
+    [[ $package == *:* ]] || continue
+    arch=${package##*:}
+    [[ -n $known ]] ||
+      known=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ')"
+    [[ $known == *" $arch "* ]] && continue
+    echo "dpkg --add-architecture $arch"
+    as_root dpkg --add-architecture "$arch"
+    known+="$arch "
+  done
+}
+
 apt_install() {
   local log status=0
   log=$(mktemp "${TMPDIR:-/tmp}/korvale-apt.XXXXXX")
   echo "installing with apt-get (this takes a while the first time): $*"
   {
+    add_foreign_architectures "$@" &&
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
       as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         -o DPkg::Lock::Timeout=600 "$@" </dev/null

@@ -31,6 +31,8 @@ run   libfoo-dev          # a comment after a package
 run   foo-bin    foo-command-on-path
 check tool-a     no-such-command-anywhere
 check libfoo-dev
+cross libfoo-dev:arm64
+cross libbar-dev:i386
 other never-wanted
 """
 
@@ -48,11 +50,19 @@ APT_GET = """#!/bin/sh
 echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
 exit ${APT_STATUS:-0}
 """
+# Knows amd64 and i386; records --add-architecture.
+DPKG = """#!/bin/sh
+case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) echo i386 ;;
+  *) echo "dpkg $*" >> "$CALLS" ;;
+esac
+"""
 SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
 exec "$@"
 """
-TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink")
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "tr")
 
 
 class Failure(Exception):
@@ -71,7 +81,7 @@ def make_tree(work, repository, debian):
         os.symlink(shutil.which(tool), os.path.join(bin_dir, tool))
     stand_ins = {"foo-command-on-path": "#!/bin/sh\n", "sudo": SUDO}
     if debian:
-        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET})
+        stand_ins.update({"dpkg-query": DPKG_QUERY, "apt-get": APT_GET, "dpkg": DPKG})
     for name, text in stand_ins.items():
         path = os.path.join(bin_dir, name)
         with open(path, "w") as script:
@@ -132,6 +142,16 @@ def case_nothing_missing_calls_no_apt():
     expect("status", status, 0)
     expect("calls", calls, [])
     expect("error output", errors, "")
+
+
+def case_foreign_architecture_added_once_before_apt():
+    # i386 is known already; arm64 is added, then the package list updated.
+    status, errors, calls = install_missing(["cross"])
+    expect("status", status, 0)
+    sudo = ["sudo"] if os.geteuid() != 0 else []
+    expect("calls", calls,
+           sudo + ["dpkg --add-architecture arm64"] +
+           apt_calls(["libfoo-dev:arm64", "libbar-dev:i386"]))
 
 
 def case_failed_apt_fails():
