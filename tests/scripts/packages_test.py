@@ -36,11 +36,19 @@ cross libbar-dev:i386
 other never-wanted
 """
 
-# dpkg-query -W -f='${Status}' PACKAGE: installed when named in $INSTALLED.
+# dpkg-query -W -f='${Status} ${Architecture}\n' PACKAGE: installed when
+# named in $INSTALLED, for the architecture in its name or else amd64;
+# libfoo-dev is installed for arm64 too.
 DPKG_QUERY = """#!/bin/sh
 for wanted; do :; done
 for package in $INSTALLED; do
-  if [ "$package" = "$wanted" ]; then printf 'install ok installed'; exit 0; fi
+  if [ "${package%:*}" = "${wanted%:*}" ]; then
+    architecture=amd64
+    case $package in *:*) architecture=${package#*:} ;; esac
+    printf 'install ok installed %s\\n' "$architecture"
+    [ "$package" = libfoo-dev ] && printf 'install ok installed arm64\\n'
+    exit 0
+  fi
 done
 echo "dpkg-query: no packages found matching $wanted" >&2
 exit 1
@@ -62,7 +70,7 @@ SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
 exec "$@"
 """
-TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "tr")
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "tr", "grep")
 
 
 class Failure(Exception):
@@ -152,6 +160,16 @@ def case_foreign_architecture_added_once_before_apt():
     expect("calls", calls,
            sudo + ["dpkg --add-architecture arm64"] +
            apt_calls(["libfoo-dev:arm64", "libbar-dev:i386"]))
+
+
+def case_installed_for_another_architecture_only_is_missing():
+    # libfoo-dev is there for amd64 and arm64, libbar-dev for amd64 only.
+    status, _, calls = install_missing(["cross"], installed="libfoo-dev libbar-dev")
+    expect("status", status, 0)
+    expect("calls", calls, apt_calls(["libbar-dev:i386"]))
+    status, _, calls = install_missing(["run"], installed="libfoo-dev:arm64 g++")
+    expect("status", status, 0)
+    expect("calls", calls, apt_calls(["libfoo-dev"]))
 
 
 def case_failed_apt_fails():
