@@ -23,7 +23,13 @@ one fixed 80x25 screen. It is meant for short distances between positions
 read from a satellite positioning receiver.]])
 set(CPACK_PACKAGE_FILE_NAME
     "korvale-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
-set(CPACK_STRIP_FILES TRUE)
+# A Windows build is stripped when it is linked: strip would write the time
+# into every executable's header (cmake/mingw-w64-x86_64.cmake).
+if(WIN32)
+  set(CPACK_STRIP_FILES FALSE)
+else()
+  set(CPACK_STRIP_FILES TRUE)
+endif()
 
 # Debian package: korvale_<version>_<arch>.deb.
 set(CPACK_DEBIAN_PACKAGE_NAME korvale)
