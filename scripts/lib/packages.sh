@@ -49,32 +49,36 @@ as_root() {
   fi
 }
 
-# A package named <name>:<arch> is built for another architecture, which
-# dpkg must know before apt-get can find it.
-add_foreign_architectures() {
-  local package arch known=""
+# Prints the architectures other than the machine's own that the given
+# packages name (<package>:<arch>) and dpkg does not know yet.
+architectures_to_add() {
+  local package arch native
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
     [[ $package == *:* ]] || continue
     arch=${package##*:}
-    [[ -n $known ]] ||
-      known=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ')"
-    [[ $known == *" $arch "* ]] && continue
-    echo "dpkg --add-architecture $arch"
-    as_root dpkg --add-architecture "$arch"
-    known+="$arch "
-  done
+    [[ $arch == "$native" || $arch == any || $arch == native ]] && continue
+    dpkg --print-foreign-architectures | grep -qxF "$arch" || echo "$arch"
+  done | awk '!seen[$0]++'
 }
 
+# A library of another architecture installs only at the very version of the
+# machine's own copy (Multi-Arch: same), libc6 first of all. apt-get update
+# runs first, so both come from the same index, and apt-get install upgrades
+# the machine's own copy in the same step when the index has a newer one.
 apt_install() {
-  local log status=0
+  local log status=0 arch
   log=$(mktemp "${TMPDIR:-/tmp}/korvale-apt.XXXXXX")
   echo "installing with apt-get (this takes a while the first time): $*"
-  {
-    add_foreign_architectures "$@" &&
+  (
+    for arch in $(architectures_to_add "$@"); do
+      echo "dpkg --add-architecture $arch"
+      as_root dpkg --add-architecture "$arch" || exit
+    done
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null &&
       as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         -o DPkg::Lock::Timeout=600 "$@" </dev/null
-  } >"$log" 2>&1 || status=$?
+  ) >"$log" 2>&1 || status=$?
   if ((status != 0)); then
     tail -n 40 "$log" >&2
     echo "apt-get failed (status $status); its whole output is in $log" >&2

@@ -4,18 +4,9 @@
 # depend on nothing but their files. Sourced by scripts/release and
 # scripts/check-reproducible.
 
-# The change log of the Debian package names the version.
-korvale_changelog() {
-  local root=$1
-  if [[ -f $root/debian/changelog ]]; then
-    echo "$root/debian/changelog"
-  else
-    echo "$root/doc/debian/changelog"
-  fi
-}
-
+# The newest entry of debian/changelog names the version.
 korvale_version() {
-  dpkg-parsechangelog -l "$(korvale_changelog "$1")" -S Version
+  dpkg-parsechangelog -l "$1/debian/changelog" -S Version
 }
 
 # Fixes everything of the caller's environment that could reach the
@@ -24,7 +15,7 @@ korvale_version() {
 # for everybody.
 reproducible_environment() {
   local root=$1
-  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$(korvale_changelog "$root")" -S Timestamp 2>/dev/null ||
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp 2>/dev/null ||
     git -C "$root" log -1 --format=%ct)
   export SOURCE_DATE_EPOCH
   export TZ=UTC LC_ALL=C.UTF-8

@@ -30,6 +30,11 @@ import threading
 import time
 from dataclasses import dataclass
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from program import emulated, program_command
+
 RUN_LIMIT_S = 30.0
 POLL_STEP_S = 0.005
 MIB = 1 << 20
@@ -62,6 +67,11 @@ RECORD, REAL, AWAY = "record", "real", "away"
 MISSING, EXITS_1, KILLED = "missing", "exits 1", "killed"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
 SHELL_NOT_FOUND = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*not found\n", re.MULTILINE)
+# Under an emulator the shell cannot start the screen commands, which are
+# another processor's programs (there is no binfmt_misc): it says so, and
+# the rest of the case holds all the same.
+SHELL_CANNOT_EXECUTE = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*Exec format error\n",
+                                  re.MULTILINE)
 INTERPRETER_SCRIPTS = {
     RECORD: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n',
     EXITS_1: "#!/bin/sh\nexit 1\n",
@@ -240,7 +250,8 @@ def start(korvale, env, closed_stdout, ignore_sigpipe):
         os.close(read_end)
     try:
         return subprocess.Popen(
-            [korvale], stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, env=env,
+            program_command(korvale), stdin=subprocess.PIPE, stdout=stdout,
+            stderr=subprocess.PIPE, env=env,
             preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
             if ignore_sigpipe else None)
     finally:
@@ -315,6 +326,8 @@ def check_case(case, korvale, tools):
                       case.ignore_sigpipe, measure)
     if case.interpreter == AWAY:
         run.errors = SHELL_NOT_FOUND.sub(b"", run.errors)
+    elif case.interpreter == REAL and emulated():
+        run.errors = SHELL_CANNOT_EXECUTE.sub(b"", run.errors)
     faults = status_faults(case, run) + screen_faults(case, run)
     twin_peak = None
     if case.twin is not None:

@@ -19,6 +19,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from checks import run_checks
+from program import program_command
 
 RUN_LIMIT_S = 30  # only a guard against a program that hangs
 
@@ -35,7 +36,7 @@ def run(program, recorder, arguments):
     if os.path.exists(log):
         os.remove(log)
     env = dict(os.environ, COMSPEC=recorder, TERM="dumb")
-    done = subprocess.run([program, *arguments], input=b"q\n", capture_output=True,
+    done = subprocess.run(program_command(program, *arguments), input=b"q\n", capture_output=True,
                           env=env, timeout=RUN_LIMIT_S)
     commands = open(log).read().split() if os.path.exists(log) else []
     return done.returncode, done.stdout.decode(), done.stderr.decode(), commands

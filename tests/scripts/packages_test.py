@@ -70,7 +70,7 @@ SUDO = """#!/bin/sh
 echo "sudo" >> "$CALLS"
 exec "$@"
 """
-TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "tr", "grep")
+TOOLS = ("bash", "env", "dirname", "mktemp", "rm", "tail", "awk", "cat", "readlink", "grep")
 
 
 class Failure(Exception):

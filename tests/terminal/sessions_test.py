@@ -21,8 +21,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from checks import run_checks
+from program import program_command
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, HELP_BOX, MENU_PROMPT,
-                            ROWS, ZERO_FIGURES, describe_difference,
+                            ROUNDING_EXAMPLES, ROWS, ZERO_FIGURES, describe_difference,
                             expected_rows, prompt_cursor, typed_answer)
 
 RUN_LIMIT_S = 60  # only a guard against a program that hangs
@@ -121,7 +122,7 @@ class Run:
 def run_korvale(korvale, recorder, answers):
     keyboard = "".join(answer + "\n" for answer in answers).encode()
     environment = dict(os.environ, COMSPEC=recorder)
-    finished = subprocess.run([korvale], input=keyboard, capture_output=True,
+    finished = subprocess.run(program_command(korvale), input=keyboard, capture_output=True,
                               env=environment, timeout=RUN_LIMIT_S)
     return Run(finished.returncode, finished.stdout, finished.stderr.decode(errors="replace"))
 
@@ -309,6 +310,8 @@ def check_fault(fault):
 
 CHECKS = (
     [(f"worked example {example.number}", check_example(example)) for example in EXAMPLES]
+    + [(f"last digit rounded in 53 bits, example {example.number}", check_example(example))
+       for example in ROUNDING_EXAMPLES]
     + [("the same value again computes nothing new, a new one does",
         check_same_value_computes_nothing_new),
        ("rejected answers ask again, an empty one goes back to the menu",

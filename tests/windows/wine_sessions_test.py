@@ -22,7 +22,6 @@ import os
 import subprocess
 import sys
 import tempfile
-from dataclasses import dataclass
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -30,64 +29,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from checks import run_checks
-from korvale_screen import EXAMPLES, FIELDS, typed_answer
+from pipe_sessions import RECORDER, SESSIONS, Session, difference, lines, run
 
 RUN_LIMIT_S = 120  # only a guard against a program that hangs; Wine is slow to start
-LINUX_RECORDER = '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n'
 
-END_OF_FILE = "korvale: end of file reached on standard input\n"
-
-
-def invalid_character(character):
-    return f"korvale: invalid decimal character '{character}' found in the answer\n"
-
-
-@dataclass(frozen=True)
-class Session:
-    name: str
-    typed: bytes  # the Linux build's keyboard, lines ending in LF
-    status: int
-    diagnostic: str = ""  # the Linux build's error output
-    # The Windows build's keyboard when it is not `typed` with CR LF.
-    windows_typed: bytes = None
-
-    def windows_keyboard(self):
-        if self.windows_typed is not None:
-            return self.windows_typed
-        return self.typed.replace(b"\n", b"\r\n")
-
-
-def lines(*answers):
-    return b"".join(answer.encode() + b"\n" for answer in answers)
-
-
-def example_session(example):
-    answers = []
-    for number, position in example.positions().items():
-        answers += [FIELDS[number].menu_answer, typed_answer(position)]
-    return Session(f"worked example {example.number}", lines(*answers, "q"), 0)
-
-
-SESSIONS = (
-    [example_session(example) for example in EXAMPLES]
-    + [Session("quit at once", lines("q"), 0),
-       Session("end of input at the menu prompt", b"", 12, END_OF_FILE)]
-    + [Session(f"end of input at the prompt of field {k}", lines(str(k)), 12, END_OF_FILE)
-       for k in FIELDS]
-    + [Session("hemisphere letter in a FROM latitude", lines("1", "40 26 46.3 N"), 4,
-               invalid_character("N")),
-       Session("letter O for a zero in a TO longitude", lines("4", "1214O10.2"), 4,
-               invalid_character("O"))]
-    # Line ends: the whole CR LF is one line end on Windows; a lone CR and
-    # Ctrl-Z over a pipe are ordinary bytes.
-    + [Session("Enter alone at an entry prompt goes back to the menu",
-               lines("1", "", "q"), 0, windows_typed=b"1\r\n\r\nq\r\n"),
-       Session("a CR not followed by LF is an ordinary menu answer",
-               b"\rq\nq\n", 0, windows_typed=b"\rq\r\nq\r\n"),
-       Session("Ctrl-Z over a pipe is an ordinary menu answer",
-               b"\x1a\nq\n", 0, windows_typed=b"\x1a\r\nq\r\n"),
-       Session("LF alone still ends a line", lines("1", "521230.5", "q"), 0,
-               windows_typed=lines("1", "521230.5", "q"))])
+# Line ends: the whole CR LF is one line end on Windows; a lone CR and Ctrl-Z
+# over a pipe are ordinary bytes.
+WINDOWS_SESSIONS = list(SESSIONS) + [
+    Session("Enter alone at an entry prompt goes back to the menu",
+            lines("1", "", "q"), 0, windows_typed=b"1\r\n\r\nq\r\n"),
+    Session("a CR not followed by LF is an ordinary menu answer",
+            b"\rq\nq\n", 0, windows_typed=b"\rq\r\nq\r\n"),
+    Session("Ctrl-Z over a pipe is an ordinary menu answer",
+            b"\x1a\nq\n", 0, windows_typed=b"\x1a\r\nq\r\n"),
+    Session("LF alone still ends a line", lines("1", "521230.5", "q"), 0,
+            windows_typed=lines("1", "521230.5", "q"))]
 
 
 class Failure(Exception):
@@ -99,24 +55,11 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-@dataclass
-class Run:
-    status: int
-    output: bytes
-    errors: bytes
-
-
-def run(command, environment, keyboard):
-    finished = subprocess.run(command, input=keyboard, capture_output=True,
-                              env=environment, timeout=RUN_LIMIT_S)
-    return Run(finished.returncode, finished.stdout, finished.stderr)
-
-
 class Programs:
     def __init__(self, linux_korvale, windows_korvale, windows_recorder, directory):
         linux_recorder = os.path.join(directory, "interpreter")
         with open(linux_recorder, "w") as file:
-            file.write(LINUX_RECORDER)
+            file.write(RECORDER)
         os.chmod(linux_recorder, 0o755)
         self.linux = ([linux_korvale], dict(os.environ, COMSPEC=linux_recorder))
         self.windows = (["wine", "cmd", "/c",
@@ -125,8 +68,8 @@ class Programs:
                         dict(os.environ, WINEDEBUG="-all"))
 
     def check(self, session):
-        linux = run(*self.linux, session.typed)
-        windows = run(*self.windows, session.windows_keyboard())
+        linux = run(*self.linux, session.typed, RUN_LIMIT_S)
+        windows = run(*self.windows, session.windows_keyboard(), RUN_LIMIT_S)
         if linux.status != session.status:
             raise Failure(f"the Linux build exits {linux.status}, expected {session.status}")
         if linux.errors.decode(errors="replace") != session.diagnostic:
@@ -137,7 +80,7 @@ class Programs:
         if not windows.output.startswith(b"[kor_scrn] "):
             raise Failure(f"the output does not start with kor_scrn: {windows.output[:40]!r}")
         if windows.output != linux.output:
-            raise Failure(difference(linux.output, windows.output))
+            raise Failure(difference(linux.output, "Linux", windows.output, "Windows"))
         expected_errors = session.diagnostic.replace("\n", "\r\n").encode()
         if windows.errors != expected_errors:
             raise Failure(f"error output {windows.errors!r}, expected {expected_errors!r}")
@@ -155,10 +98,10 @@ def check_options(programs):
     """The same texts and statuses as the Linux build, with Windows line
     ends, and not a single screen command."""
     for windows_arguments, linux_arguments in OPTIONS:
-        linux = run(programs.linux[0] + linux_arguments, programs.linux[1], b"")
+        linux = run(programs.linux[0] + linux_arguments, programs.linux[1], b"", RUN_LIMIT_S)
         windows_command = programs.windows[0][:-1] + [
             programs.windows[0][-1] + " " + " ".join(windows_arguments)]
-        windows = run(windows_command, programs.windows[1], b"")
+        windows = run(windows_command, programs.windows[1], b"", RUN_LIMIT_S)
         expected = (linux.status, linux.output.replace(b"\n", b"\r\n"),
                     linux.errors.replace(b"\n", b"\r\n"))
         if (windows.status, windows.output, windows.errors) != expected:
@@ -173,19 +116,10 @@ def check_commands_without_console(windows_korvale):
     directory = os.path.join(os.path.dirname(windows_korvale), os.pardir, "libexec", "korvale")
     for command in SCREEN_COMMANDS:
         ran = run(["wine", os.path.join(directory, command + ".exe")],
-                  dict(os.environ, WINEDEBUG="-all"), b"")
+                  dict(os.environ, WINEDEBUG="-all"), b"", RUN_LIMIT_S)
         if (ran.status, ran.output, ran.errors) != (0, b"", b""):
             raise Failure(f"{command}: status {ran.status}, output {ran.output!r}, "
                           f"error output {ran.errors!r}")
-
-
-def difference(linux, windows):
-    at = next((i for i, (a, b) in enumerate(zip(linux, windows)) if a != b),
-              min(len(linux), len(windows)))
-    return (f"output differs from the Linux build's at byte {at} "
-            f"({len(windows)} bytes against {len(linux)}):\n"
-            f"    Linux   {linux[max(0, at - 30):at + 30]!r}\n"
-            f"    Windows {windows[max(0, at - 30):at + 30]!r}")
 
 
 def main():
@@ -193,7 +127,8 @@ def main():
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory(prefix="korvale-wine-sessions-") as directory:
         programs = Programs(*sys.argv[1:], directory)
-        checks = [(session.name, lambda s=session: programs.check(s)) for session in SESSIONS]
+        checks = [(session.name, lambda s=session: programs.check(s))
+                  for session in WINDOWS_SESSIONS]
         checks += [
             ("/?, --help, --version and a bad argument answer as on Linux",
              lambda: check_options(programs)),
