@@ -111,3 +111,9 @@ install_missing() {
   fi
   apt_install "${missing[@]}"
 }
+
+# Prints the architectures the packages are cross-built for: those of the
+# cross-<arch> groups of scripts/packages.
+cross_architectures() {
+  sed -n 's/^cross-\([a-z0-9]*\)[[:space:]].*/\1/p' "$korvale_packages_file" | awk '!seen[$0]++'
+}

@@ -32,24 +32,25 @@ run   foo-bin    foo-command-on-path
 check tool-a     no-such-command-anywhere
 check libfoo-dev
 cross libfoo-dev:arm64
-cross libbar-dev:i386
+cross libfoo-dev:amd64
 other never-wanted
 """
 
-# dpkg-query -W -f='${Status} ${Architecture}\n' PACKAGE: installed when
-# named in $INSTALLED, for the architecture in its name or else amd64;
-# libfoo-dev is installed for arm64 too.
+# dpkg-query -W -f='${Status} ${Architecture}\n' PACKAGE: a line for each
+# architecture $INSTALLED names it with (amd64 when it names none); only the
+# one asked for when PACKAGE names one.
 DPKG_QUERY = """#!/bin/sh
 for wanted; do :; done
+found=
 for package in $INSTALLED; do
-  if [ "${package%:*}" = "${wanted%:*}" ]; then
-    architecture=amd64
-    case $package in *:*) architecture=${package#*:} ;; esac
-    printf 'install ok installed %s\\n' "$architecture"
-    [ "$package" = libfoo-dev ] && printf 'install ok installed arm64\\n'
-    exit 0
-  fi
+  architecture=amd64
+  case $package in *:*) architecture=${package#*:} ;; esac
+  [ "${package%%:*}" = "${wanted%%:*}" ] || continue
+  case $wanted in *:*) [ "$architecture" = "${wanted#*:}" ] || continue ;; esac
+  printf 'install ok installed %s\\n' "$architecture"
+  found=1
 done
+[ -n "$found" ] && exit 0
 echo "dpkg-query: no packages found matching $wanted" >&2
 exit 1
 """
@@ -58,11 +59,12 @@ APT_GET = """#!/bin/sh
 echo "apt-get $* | frontend=$DEBIAN_FRONTEND | stdin=$(readlink /proc/$$/fd/0)" >> "$CALLS"
 exit ${APT_STATUS:-0}
 """
-# Knows amd64 and i386; records --add-architecture.
+# dpkg of an amd64 machine that knows the foreign architectures in $FOREIGN;
+# records each --add-architecture.
 DPKG = """#!/bin/sh
-case $1 in
+case "$1" in
   --print-architecture) echo amd64 ;;
-  --print-foreign-architectures) echo i386 ;;
+  --print-foreign-architectures) for arch in $FOREIGN; do echo "$arch"; done ;;
   *) echo "dpkg $*" >> "$CALLS" ;;
 esac
 """
@@ -98,7 +100,7 @@ def make_tree(work, repository, debian):
     return bin_dir
 
 
-def install_missing(groups, debian=True, installed="", apt_status=0, skip=False):
+def install_missing(groups, debian=True, installed="", apt_status=0, skip=False, foreign=""):
     """Runs install_missing in a scratch tree; gives its status, its error
     output and the apt-get calls, each led by "sudo" when it went through
     sudo."""
@@ -107,7 +109,7 @@ def install_missing(groups, debian=True, installed="", apt_status=0, skip=False)
         bin_dir = make_tree(work, repository, debian)
         calls = os.path.join(work, "calls")
         env = {"PATH": bin_dir, "INSTALLED": installed, "CALLS": calls,
-               "APT_STATUS": str(apt_status), "TMPDIR": work}
+               "APT_STATUS": str(apt_status), "TMPDIR": work, "FOREIGN": foreign}
         if skip:
             env["KORVALE_SKIP_INSTALL"] = "1"
         script = 'source scripts/lib/packages.sh && install_missing "$@"'
@@ -118,10 +120,12 @@ def install_missing(groups, debian=True, installed="", apt_status=0, skip=False)
     return done.returncode, done.stderr.decode(), made
 
 
-def apt_calls(packages):
+def apt_calls(packages, added_architectures=()):
     sudo = ["sudo"] if os.geteuid() != 0 else []
     tail = " | frontend=noninteractive | stdin=/dev/null"
-    return (sudo + ["apt-get update -q" + tail] + sudo +
+    additions = [call for arch in added_architectures
+                 for call in sudo + [f"dpkg --add-architecture {arch}"]]
+    return (additions + sudo + ["apt-get update -q" + tail] + sudo +
             ["apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
              + " ".join(packages) + tail])
 
@@ -152,24 +156,25 @@ def case_nothing_missing_calls_no_apt():
     expect("error output", errors, "")
 
 
-def case_foreign_architecture_added_once_before_apt():
-    # i386 is known already; arm64 is added, then the package list updated.
-    status, errors, calls = install_missing(["cross"])
-    expect("status", status, 0)
-    sudo = ["sudo"] if os.geteuid() != 0 else []
-    expect("calls", calls,
-           sudo + ["dpkg --add-architecture arm64"] +
-           apt_calls(["libfoo-dev:arm64", "libbar-dev:i386"]))
+def case_another_architecture_is_added_to_dpkg_first():
+    # libfoo-dev:amd64 is the machine's own architecture: nothing to add.
+    for foreign, added in (("", ["arm64"]), ("i386 arm64", [])):
+        status, _, calls = install_missing(["cross"], foreign=foreign)
+        expect("status", status, 0)
+        expect(f"calls with foreign architectures {foreign!r}", calls,
+               apt_calls(["libfoo-dev:arm64", "libfoo-dev:amd64"], added))
 
 
 def case_installed_for_another_architecture_only_is_missing():
-    # libfoo-dev is there for amd64 and arm64, libbar-dev for amd64 only.
-    status, _, calls = install_missing(["cross"], installed="libfoo-dev libbar-dev")
-    expect("status", status, 0)
-    expect("calls", calls, apt_calls(["libbar-dev:i386"]))
-    status, _, calls = install_missing(["run"], installed="libfoo-dev:arm64 g++")
-    expect("status", status, 0)
-    expect("calls", calls, apt_calls(["libfoo-dev"]))
+    for installed, groups, wanted, added in (
+            # Installed for both: dpkg-query lists it twice.
+            ("libfoo-dev libfoo-dev:arm64 g++", ["run"], None, ()),
+            ("libfoo-dev:arm64 g++", ["run"], ["libfoo-dev"], ()),
+            ("libfoo-dev", ["cross"], ["libfoo-dev:arm64"], ["arm64"])):
+        status, _, calls = install_missing(groups, installed=installed)
+        expect("status", status, 0)
+        expect(f"calls with {installed!r} installed", calls,
+               apt_calls(wanted, added) if wanted else [])
 
 
 def case_failed_apt_fails():
