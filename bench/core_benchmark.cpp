@@ -1,6 +1,7 @@
-// Nanoseconds per call of the program's inner work: one computation, one
-// fixed-point field, and the entry of one typed line with the console and the
-// screen commands kept in memory.
+// Nanoseconds per call of the program's inner work: one computation, its
+// correctly rounded cos and atan2 beside the C library's, one fixed-point
+// field, and the entry of one typed line with the console and the screen
+// commands kept in memory.
 //
 // Build and run (a Release build gives the figures worth reading):
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
@@ -9,12 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/dialogue_state.h"
 #include "entry/entry.h"
+#include "geodesy/correctly_rounded.h"
 #include "geodesy/geodesy.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -50,6 +53,43 @@ void BM_compute_route(benchmark::State& state) {
     if (!(result.distance_km > 0.0)) state.SkipWithError("no distance computed");
 }
 BENCHMARK(BM_compute_route)->DenseRange(0, routes.size() - 1);
+
+// Arguments across the domain the computation reaches: cos of mean
+// latitudes and their multiples (radians), atan2 of kilometre components.
+constexpr std::array<double, 8> cos_arguments{0.1745, 0.61, 1.2, 1.55, 2.3, 3.9, 5.6, 7.94};
+constexpr std::array<std::array<double, 2>, 8> atan2_arguments{{{0.58, 0.56},
+                                                                {3415.84, 2220.65},
+                                                                {78.16, 111.14},
+                                                                {0.001, 950.0},
+                                                                {12000.0, 3.5},
+                                                                {1.0, 1.0},
+                                                                {250.0, 4000.0},
+                                                                {6000.0, 6100.0}}};
+
+template <double (*cos)(double)>
+void BM_cos(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(cos(cos_arguments[i++ % cos_arguments.size()]));
+}
+double libm_cos(double x) {
+    return std::cos(x);
+}
+BENCHMARK(BM_cos<korvale::correctly_rounded::cos>)->Name("BM_cos/correctly_rounded");
+BENCHMARK(BM_cos<libm_cos>)->Name("BM_cos/libm");
+
+template <double (*atan2)(double, double)>
+void BM_atan2(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& yx = atan2_arguments[i++ % atan2_arguments.size()];
+        benchmark::DoNotOptimize(atan2(yx[0], yx[1]));
+    }
+}
+double libm_atan2(double y, double x) {
+    return std::atan2(y, x);
+}
+BENCHMARK(BM_atan2<korvale::correctly_rounded::atan2>)->Name("BM_atan2/correctly_rounded");
+BENCHMARK(BM_atan2<libm_atan2>)->Name("BM_atan2/libm");
 
 // Values and fields as the screen shows them: the long distance in metres, a
 // zero before the first computation, and the largest seconds.

@@ -19,13 +19,18 @@ using testing::ScreenRows;
 const std::string menu_prompt =
     "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit: ";
 
-// A window whose size is asked for at start-up: each answer in turn, then the
-// last one again and again. By default its size is unknown, as on a pipe.
+// A window looked at as each cycle begins and after each answer to the line
+// about its size: each scripted size and count of changes in turn, then the
+// last again and again. By default its size is unknown, as on a pipe.
 class FakeWindow : public ConsoleWindow {
 public:
     FakeWindow() = default;
-    explicit FakeWindow(std::vector<std::optional<WindowSize>> sizes) : sizes_(std::move(sizes)) {}
+    explicit FakeWindow(std::vector<std::optional<WindowSize>> sizes,
+                        std::vector<unsigned> resizes = {0})
+        : sizes_(std::move(sizes)), resizes_(std::move(resizes)) {}
 
+    // The count is read just before the size of the same look.
+    unsigned resizes() override { return resizes_[std::min(asked_, resizes_.size() - 1)]; }
     std::optional<WindowSize> size() override {
         ++asked_;
         return sizes_[std::min(asked_, sizes_.size()) - 1];
@@ -34,6 +39,7 @@ public:
 
 private:
     std::vector<std::optional<WindowSize>> sizes_{std::nullopt};
+    std::vector<unsigned> resizes_{0};
     std::size_t asked_ = 0;
 };
 
@@ -238,6 +244,119 @@ TEST(WindowTooSmall, EndOfInputAtTheMessageIsTheUsualInputEnded) {
     EXPECT_THROW(run_dialogue(console, console, console, window), InputEnded);
     EXPECT_EQ(console.transcript(), "\r" + too_small("80x24"));
     EXPECT_EQ(console.commands_run(ScreenCommand::StartupScreen), 0u);
+}
+
+// The bytes of a session: each cycle looks at the window before it draws.
+std::string transcript_of(const std::string& typed, FakeWindow window) {
+    FakeConsole console(typed);
+    run_session(console, std::move(window));
+    return console.transcript();
+}
+
+// Where the nth occurrence of `part` (from 1) ends.
+std::size_t end_of(const std::string& text, const std::string& part, int nth) {
+    std::size_t at = 0;
+    for (int i = 0; i < nth; ++i) at = text.find(part, i == 0 ? 0 : at + 1);
+    return at + part.size();
+}
+
+// The start-up drawing as a plain session writes it: "kor_scrn" and the
+// opening screen, up to the first cycle's "home".
+std::string start_up_drawing(const std::string& plain) {
+    return plain.substr(0, end_of(plain, "{home}", 3) - std::string("{home}").size());
+}
+
+const std::string from_lat_zero = "<1> FROM lat =    0. 0. 0.0";
+const std::string from_lat_45 = "<1> FROM lat =   45. 0. 0.0";
+
+std::string with_from_lat_45(std::string drawing) {
+    drawing.replace(drawing.find(from_lat_zero), from_lat_zero.size(), from_lat_45);
+    return drawing;
+}
+
+// FROM latitude accepted, then the menu: the third cycle looks at the window
+// a third time. A window found changed there is drawn whole before that
+// cycle's results, exactly as at start-up but for the coordinate entered;
+// anything else leaves the bytes of a pipe.
+TEST(WindowChanges, ACycleDrawsTheWholeScreenOnlyWhenTheWindowChangedSize) {
+    const std::string typed = "1\n450000.0\n2\n";
+    const std::string plain = transcript_of(typed, FakeWindow());
+    // The third cycle begins with the "home" after the FROM latitude line.
+    const std::size_t third_cycle = plain.find("{home}", end_of(plain, from_lat_45, 1));
+    const std::string redrawn = plain.substr(0, third_cycle) +
+                                with_from_lat_45(start_up_drawing(plain)) +
+                                plain.substr(third_cycle);
+
+    const WindowSize fits{80, 25};
+    struct Case {
+        const char* name;
+        std::optional<WindowSize> start, third;
+        unsigned resizes_by_third;
+        bool redraws;
+    } const cases[] = {
+        {"the same size", fits, fits, 0, false},
+        {"unknown from the start, as on a pipe", std::nullopt, std::nullopt, 0, false},
+        {"unknown from the start, though told of a change", std::nullopt, std::nullopt, 1, false},
+        {"unknown now", fits, std::nullopt, 1, false},
+        {"grown", fits, WindowSize{120, 40}, 1, true},
+        {"narrowed to the least that fits", fits, WindowSize{79, 25}, 1, true},
+        {"shrunk and back to the same size between two looks", fits, fits, 2, true},
+        {"unknown at start-up, known now", std::nullopt, fits, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConsole console(typed);
+        EXPECT_FALSE(run_session(
+            console, FakeWindow({c.start, c.start, c.third}, {0, 0, c.resizes_by_third})));
+        EXPECT_EQ(console.transcript(), c.redraws ? redrawn : plain);
+        ScreenRows rows;
+        rows.from_lat = from_lat_45;
+        rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
+        EXPECT_EQ(console.screen().all_rows(), rows.rows());
+        EXPECT_EQ(console.screen().cursor_column(), 34);
+    }
+}
+
+// Choosing field 2 in a window that has just shrunk: the screen cleared, the
+// line about the size as at start-up, each Enter looks again, and once the
+// window fits the whole screen comes back with the FROM longitude prompt
+// still to answer.
+TEST(WindowChanges, AWindowTooSmallMidSessionWaitsAsAtStartUpThenDrawsTheScreenAsItStands) {
+    const std::string typed = "1\n450000.0\n2\n";
+    const std::string plain = transcript_of(typed, FakeWindow());
+    const std::size_t fourth_cycle = end_of(plain, menu_prompt, 2);
+
+    FakeConsole console(typed);
+    console.type("\nx\n");  // Enter at 80x22, any answer at 78x25
+    FakeWindow window({WindowSize{80, 25}, WindowSize{80, 25}, WindowSize{80, 25},
+                       WindowSize{80, 22}, WindowSize{78, 25}, WindowSize{80, 25}},
+                      {0, 0, 0, 1, 2, 3});
+    EXPECT_FALSE(run_session(console, std::move(window)));
+    const std::string wait = "{cls}\r" + too_small("80x22") + "\n" + too_small("78x25");
+    EXPECT_EQ(console.transcript(), plain.substr(0, fourth_cycle) + wait +
+                                        with_from_lat_45(start_up_drawing(plain)) +
+                                        plain.substr(fourth_cycle));
+    ScreenRows rows;
+    rows.from_lat = from_lat_45;
+    rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
+    EXPECT_EQ(console.screen().all_rows(), rows.rows());
+    EXPECT_EQ(console.screen().cursor_row(), 22);
+    EXPECT_EQ(console.screen().cursor_column(), 34);
+}
+
+// q at the line quits as q at the menu does; an end of input there is the
+// usual end of input, with no more commands.
+TEST(WindowChanges, QAtTheLineMidSessionQuitsAndTheEndOfInputEndsTheRun) {
+    const FakeWindow shrinks({WindowSize{80, 25}, WindowSize{80, 24}}, {0, 1});
+    FakeConsole quits("x\nq\n");
+    EXPECT_TRUE(run_session(quits, FakeWindow(shrinks)));
+    EXPECT_TRUE(
+        quits.transcript().ends_with(menu_prompt + "{cls}\r" + too_small("80x24") + "{cls}\n"));
+
+    FakeConsole ends("x\n");
+    EXPECT_FALSE(run_session(ends, FakeWindow(shrinks)));
+    EXPECT_TRUE(ends.transcript().ends_with(menu_prompt + "{cls}\r" + too_small("80x24")));
+    EXPECT_EQ(ends.commands_run(ScreenCommand::Cls), 1u);
 }
 
 struct RecomputeFixture : ::testing::Test {

@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "support"))
 from terminals import (COLUMNS, KINDS, ROWS, SKIPPED, Unavailable,
-                       open_terminal)
+                       describe_styled, open_terminal)
 from tmux_terminal import POLL_LIMIT_S, Failure, title_line, wait_until
 import xterm_terminal
 
@@ -62,12 +62,13 @@ WITHOUT_PROMPT_ROWS = ["" if row in ROWS_CLRCMD_BLANKS else text
                        for row, text in enumerate(FILLED)]
 
 
-def fill_bytes(cursor):
-    """Control strings that draw FILLED and leave the cursor at `cursor`."""
-    parts = ["\x1b[H\x1b[2J"]
+def fill_bytes(cursor, attributes):
+    """Control strings that draw FILLED in the default attributes, leave the
+    cursor at `cursor` and then set `attributes`."""
+    parts = ["\x1b[m\x1b[H\x1b[2J"]
     parts += [f"\x1b[{row + 1};1H{text}" for row, text in enumerate(FILLED)]
     column, row = cursor
-    parts.append(f"\x1b[{row + 1};{column + 1}H")
+    parts.append(f"\x1b[{row + 1};{column + 1}H{attributes}")
     return "".join(parts).encode()
 
 
@@ -79,11 +80,15 @@ class PaneCase:
     cursor_before: tuple
     rows_after: list
     cursor_after: tuple
+    attributes_before: str = ""  # an SGR string written after drawing the screen
 
 
 PANE_CASES = [
     PaneCase("kor_scrn leaves a blank screen, cursor top-left",
              "kor_scrn", "sane", (33, 12), BLANK, (0, 0)),
+    # What ran before left a blue background on.
+    PaneCase("kor_scrn after a blue background: blank in the default colours",
+             "kor_scrn", "sane", (33, 12), BLANK, (0, 0), "\x1b[44m"),
     PaneCase("home moves the cursor top-left and changes no cell",
              "home", "sane", (33, 12), FILLED, (0, 0)),
     PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, cooked tty",
@@ -99,13 +104,15 @@ NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
 
 # A terminal that can move the cursor down and blank a row, but can neither
 # save the cursor nor address it: clrcmd could not come back, so it writes
-# nothing, while home still writes the terminal's home string.
+# nothing, while home still writes the terminal's home string. It cannot
+# reset attributes either (no sgr0), and kor_scrn still clears the screen.
 RELATIVE_ONLY_TERM = "korvale-relative-only"
 RELATIVE_ONLY_ENTRY = (f"{RELATIVE_ONLY_TERM}|cursor moves but no addressing,\n"
                        "\tcols#80, lines#25,\n"
                        "\tcr=\\r, cud1=\\E[B, cud=\\E[%p1%dB, el=\\E[K,"
                        " home=\\E[H, clear=\\E[H\\E[J,\n")
-RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H"}
+RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H", "kor_scrn": b"\x1b[H\x1b[J",
+                        "cls": b"\x1b[H\x1b[J"}
 
 
 def wait_for_title(terminal, title):
@@ -121,6 +128,10 @@ def expect(terminal, stage, rows, cursor):
     if found_cursor != cursor:
         problems.append(f"cursor (column, row from 0): expected {cursor}, "
                         f"found {found_cursor}")
+    # No screen command sets attributes; kor_scrn resets them.
+    styled = terminal.styled_cells()
+    if styled:
+        problems.append(describe_styled(styled))
     if problems:
         raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 
@@ -132,7 +143,7 @@ def pane_script(workdir, libexec, case):
     shell then stays, so that nothing else reaches the screen."""
     fill = os.path.join(workdir, "fill")
     with open(fill, "wb") as out:
-        out.write(fill_bytes(case.cursor_before))
+        out.write(fill_bytes(case.cursor_before, case.attributes_before))
     script = os.path.join(workdir, "pane.sh")
     go = os.path.join(workdir, "go")
     command = os.path.join(libexec, case.command)
@@ -221,7 +232,8 @@ def main():
         print(f"skipped: {reason}")
         return SKIPPED
     with tempfile.TemporaryDirectory(prefix="korvale-commands-") as workdir:
-        check("clrcmd writes nothing on a terminal without cursor save or address",
+        check("a terminal without cursor save, cursor address or sgr0: clrcmd writes"
+              " nothing, the others do their work",
               lambda: run_relative_only_case(libexec, workdir), results)
     for term in NO_TERMINAL_CASES:
         name = f"nothing written with TERM={term or '(unset)'}"

@@ -39,32 +39,81 @@ void run_entry_step(DialogueState& state, Console& console) {
         state.field = FieldId::menu;
 }
 
+void quit(Console& console) {
+    console.commands.run_screen_command(ScreenCommand::Cls);
+    console.writer.finish_output();
+}
+
 bool fits_the_screen(const WindowSize& size) {
     return size.columns >= screen_columns && size.rows >= screen_rows;
 }
 
-// A screen drawn in a smaller window would scroll and land rows one off, so
-// nothing is drawn, not even the start-up clearing, until the window is large
-// enough: one line says so, and each answer other than q checks again. False
-// when the user quits there. The line has a writer of its own: the screen
-// that follows begins as the first output of the run.
-bool wait_for_a_large_enough_window(ConsoleInput& input, ConsoleOutput& output,
-                                    ConsoleWindow& window) {
-    ConsoleWriter writer(output);
-    for (;;) {
-        const std::optional<WindowSize> size = window.size();
-        if (!size || fits_the_screen(*size)) return true;
-        show_window_too_small(writer, size->columns, size->rows);
-        if (is_quit(read_text_field(input, 1, 1).front())) {
-            writer.finish_output();
-            return false;
-        }
-    }
+// One look at the window. The count is read first, so that a change that
+// comes while the screen is drawn after this look is seen at the next one.
+struct WindowLook {
+    unsigned resizes;
+    std::optional<WindowSize> size;
+};
+
+WindowLook look_at(ConsoleWindow& window) {
+    const unsigned resizes = window.resizes();
+    return {resizes, window.size()};
 }
 
-void quit(Console& console) {
-    console.commands.run_screen_command(ScreenCommand::Cls);
-    console.writer.finish_output();
+// A window of unknown size (a pipe, a file) never asks for a new screen.
+bool screen_outdated(const WindowLook& drawn_for, const WindowLook& now) {
+    return now.size && (now.size != drawn_for.size || now.resizes != drawn_for.resizes);
+}
+
+bool too_small(const WindowLook& look) {
+    return look.size && !fits_the_screen(*look.size);
+}
+
+// A screen drawn in a smaller window would scroll and land rows one off, so
+// nothing is drawn, not even the start-up clearing, until the window is large
+// enough: one line says so, and each answer other than q looks again. False
+// when the user quits there. The line stands alone, written as the first
+// record of a run, and the screen that follows begins as one too.
+bool wait_for_a_large_enough_window(Console& console, ConsoleWindow& window, WindowLook& now) {
+    console.writer.drop_owed_line_end();
+    while (too_small(now)) {
+        show_window_too_small(console.writer, now.size->columns, now.size->rows);
+        if (is_quit(read_text_field(console.input, 1, 1).front())) return false;
+        now = look_at(window);
+    }
+    return true;
+}
+
+// The opening screen from a blank one, with the coordinates as they stand;
+// the cycle then adds the result block and its prompt.
+void draw_whole_screen(Console& console, const Fixes& fixes) {
+    console.writer.drop_owed_line_end();
+    console.commands.run_screen_command(ScreenCommand::StartupScreen);
+    draw_start_screen(console, fixes);
+}
+
+// At the start of a cycle: the whole screen when there is none yet, or when
+// the window has changed size since it was drawn, once the window is large
+// enough. False when the user quits while waiting; the run then ends as a
+// quit does, though before the first screen there is nothing to clear.
+bool bring_screen_up_to_date(Console& console, ConsoleWindow& window, const Fixes& fixes,
+                             std::optional<WindowLook>& drawn_for) {
+    WindowLook now = look_at(window);
+    if (drawn_for && !screen_outdated(*drawn_for, now)) return true;
+    // A window that shrank has cut or rewrapped the screen drawn so far;
+    // without it, the line about the size shows alone, at the top.
+    if (drawn_for && too_small(now)) console.commands.run_screen_command(ScreenCommand::Cls);
+    if (!wait_for_a_large_enough_window(console, window, now)) {
+        if (drawn_for) {
+            quit(console);
+        } else {
+            console.writer.finish_output();
+        }
+        return false;
+    }
+    draw_whole_screen(console, fixes);
+    drawn_for = now;
+    return true;
 }
 
 }  // namespace
@@ -83,14 +132,13 @@ void recompute_if_due(DialogueState& state) {
 
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window) {
-    if (!wait_for_a_large_enough_window(input, output, window)) return;
     ConsoleWriter writer(output);
     Console console{input, writer, commands};
     DialogueState state;
 
-    commands.run_screen_command(ScreenCommand::StartupScreen);
-    draw_start_screen(console, state.fixes);
+    std::optional<WindowLook> drawn_for;  // nothing until the screen is first drawn
     for (;;) {
+        if (!bring_screen_up_to_date(console, window, state.fixes, drawn_for)) return;
         recompute_if_due(state);
         draw_results(console, state.route);
         if (state.field != FieldId::menu) {

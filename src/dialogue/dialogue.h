@@ -13,12 +13,15 @@
 namespace korvale {
 
 // The window that shows the console, asked for its size before the screen
-// is drawn.
+// is drawn and at the start of every cycle.
 class ConsoleWindow {
 public:
     virtual ~ConsoleWindow() = default;
     // Nothing when the console is not a window or its size is unknown.
     virtual std::optional<WindowSize> size() = 0;
+    // A count that moves on each time the window changes size, even when
+    // it comes back to the size it had; stays put where that is not known.
+    virtual unsigned resizes() = 0;
 };
 
 // Runs on the process's own console, window and screen commands. Returns
@@ -27,7 +30,9 @@ void run_dialogue();
 
 // The same dialogue over the given console, window and command runner. In a
 // window known to be smaller than the screen it first asks the user to
-// enlarge it, and draws nothing until it is large enough.
+// enlarge it, and draws nothing until it is large enough. When the window
+// has changed size by the start of a cycle, the same wait if it is now too
+// small, then the whole screen again as it stands, the dialogue unchanged.
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window);
 
@@ -46,6 +51,7 @@ public:
 class SystemConsoleWindow : public ConsoleWindow {
 public:
     std::optional<WindowSize> size() override { return console_window_size(); }
+    unsigned resizes() override { return console_window_resizes(); }
 };
 
 // Thrown when the standard command service cannot run a command at all.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geodesy/correctly_rounded.h"
+
 namespace korvale {
 namespace {
 
@@ -40,10 +42,10 @@ double bearing_in_quadrant(double base, double from_lat, double from_lng, double
 
 double dist(const double& from_lat, const double& from_lng, const double& to_lat,
             const double& to_lng, double& bearing, double& ns_km, double& ew_km) {
+    using correctly_rounded::cos;
     const double ml = ((to_lat + from_lat) * 0.5) * degrees_to_radians;
-    ns_km = kpd_lat_constant - kpd_lat_cos2 * std::cos(ml + ml) + kpd_lat_cos4 * std::cos(4.0 * ml);
-    ew_km = kpd_lon_cos1 * std::cos(ml) - kpd_lon_cos3 * std::cos(3.0 * ml) +
-            kpd_lon_cos5 * std::cos(5.0 * ml);
+    ns_km = kpd_lat_constant - kpd_lat_cos2 * cos(ml + ml) + kpd_lat_cos4 * cos(4.0 * ml);
+    ew_km = kpd_lon_cos1 * cos(ml) - kpd_lon_cos3 * cos(3.0 * ml) + kpd_lon_cos5 * cos(5.0 * ml);
 
     const double ns = (from_lat - to_lat) * ns_km;
     const double ew = (from_lng - to_lng) * ew_km;
@@ -51,7 +53,8 @@ double dist(const double& from_lat, const double& from_lng, const double& to_lat
     ew_km = std::fabs(ew);
     const double distance = std::sqrt(ns * ns + ew * ew);
 
-    const double base = ns_km > 0.0 ? std::atan2(ew_km, ns_km) * radians_to_degrees : 90.0;
+    const double base =
+        ns_km > 0.0 ? correctly_rounded::atan2(ew_km, ns_km) * radians_to_degrees : 90.0;
     bearing = bearing_in_quadrant(base, from_lat, from_lng, to_lat, to_lng);
     if (from_lat == to_lat && from_lng == to_lng) bearing = 0.0;
     return distance;

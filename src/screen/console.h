@@ -44,6 +44,10 @@ public:
     void write_text_line(std::string_view text);
     // Writes the line end still owed, if any; called once at the end of the run.
     void finish_output();
+    // Drops the line end still owed, so that the next record is written as
+    // the first of the run: for a screen drawn again from the top-left
+    // corner, whose first record must land on row 1.
+    void drop_owed_line_end() { line_open_ = false; }
     bool line_open() const { return line_open_; }
 
 private:

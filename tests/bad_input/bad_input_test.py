@@ -6,7 +6,9 @@ stream, which must keep every prompt and result intact after the bad line.
 Where the screen commands matter, COMSPEC names a small recording
 interpreter that writes each command into the stream as a marker such as
 "[home]"; elsewhere the program runs its real commands with TERM=dumb, or,
-copied away from them and without COMSPEC, finds none of them.
+copied away from them and without COMSPEC, finds none of them. Where no
+command may run at all, TERM names a real terminal type, so that a real
+command that ran would leave its control strings in the stream.
 Most cases also run a clean "twin" input that must give the very same
 stream, so a bad line may change nothing but what the rules say it changes.
 
@@ -62,9 +64,13 @@ QUIT_END = MENU_PROMPT + b"[cls]\n"
 END_OF_FILE = (b"end of file", b"standard input")
 
 # Interpreters named by COMSPEC; REAL runs without COMSPEC, and so does AWAY,
-# a copy of the program in a directory without its screen commands.
-RECORD, REAL, AWAY = "record", "real", "away"
-MISSING, EXITS_1, KILLED = "missing", "exits 1", "killed"
+# a copy of the program in a directory without its screen commands, and so
+# does SHADOWED, with the user's own commands of the same names earlier on
+# PATH. BARE names the recording interpreter by its bare name, found on PATH.
+RECORD, REAL, AWAY, SHADOWED, BARE = "record", "real", "away", "shadowed", "bare"
+MISSING, EXITS_1, KILLED, RUNS = "missing", "exits 1", "killed", "runs"
+RECORDING = (RECORD, BARE)
+REAL_TERMINAL = "xterm-256color"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
 SHELL_NOT_FOUND = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*not found\n", re.MULTILINE)
 # Under an emulator the shell cannot start the screen commands, which are
@@ -76,7 +82,11 @@ INTERPRETER_SCRIPTS = {
     RECORD: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s]" "$2"\n',
     EXITS_1: "#!/bin/sh\nexit 1\n",
     KILLED: "#!/bin/sh\nkill -KILL $$\n",
+    RUNS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec "$2"\n',
 }
+# The user's own commands, in a directory of their own.
+USER_COMMANDS = "user-commands"
+USER_COMMAND = '#!/bin/sh\nprintf "[user\'s %s]" "${0##*/}"\n'
 
 
 def after_prompt(field_id=None):
@@ -116,6 +126,7 @@ class Case:
     closed_stdout: bool = False
     ignore_sigpipe: bool = False
     hidden: tuple = ()  # bytes stderr must not hold
+    term: str = "dumb"
 
 
 CASES = [
@@ -177,8 +188,21 @@ CASES = [
     # Interpreters that do not work: the dialogue goes on as if they had.
     *[Case(f"COMSPEC interpreter {kind}: the commands do nothing, the dialogue goes on",
            WORKED_EXAMPLE, 0, ends=MENU_PROMPT + b"\n", shows=(WORKED_RESULT,),
-           twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind)
+           twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind,
+           term=REAL_TERMINAL)
       for kind in (MISSING, EXITS_1, KILLED)],
+    # It finds the real commands only through the program's PATH and TERM.
+    Case("COMSPEC an interpreter that runs the command: it gets the program's environment",
+         b"1\n402646.3\nq\n", 0, shows=(FROM_LAT_LINE, b"\x1b[H\x1b[2J"),
+         twin=b"1\n402646.3\nq\n", twin_interpreter=REAL, interpreter=RUNS,
+         term=REAL_TERMINAL),
+    Case("COMSPEC a bare name: the interpreter is found on PATH",
+         WORKED_EXAMPLE, 0, ends=QUIT_END, shows=(WORKED_RESULT,), twin=WORKED_EXAMPLE,
+         twin_interpreter=RECORD, interpreter=BARE),
+    # The program's own directory goes first on PATH.
+    Case("no COMSPEC, the user's own cls and home earlier on PATH: ours run, not theirs",
+         b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
+         twin=b"1\n402646.3\nq\n", twin_interpreter=RECORD, interpreter=SHADOWED),
     # A command service whose commands are all missing must not end the run.
     Case("no COMSPEC, program copied away from its commands: the dialogue goes on",
          b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
@@ -286,11 +310,16 @@ def run_korvale(korvale, feed, env, closed_stdout=False, ignore_sigpipe=False, m
     return Run(process.returncode, b"".join(screen), errors[0], peak)
 
 
-def environment(interpreter, tools):
+def environment(interpreter, tools, term):
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
-    env["TERM"] = "dumb"
+    env["TERM"] = term
     if interpreter == AWAY:
         env["PATH"] = "/usr/bin:/bin"  # no directory of screen commands
+    elif interpreter == SHADOWED:
+        env["PATH"] = os.path.join(tools, USER_COMMANDS) + os.pathsep + env["PATH"]
+    elif interpreter == BARE:
+        env["PATH"] = tools + os.pathsep + env["PATH"]
+        env["COMSPEC"] = RECORD
     elif interpreter != REAL:
         env["COMSPEC"] = os.path.join(tools, interpreter.replace(" ", "_"))
     return env
@@ -306,12 +335,18 @@ def copy_away(korvale, tools):
     shutil.copy2(korvale, program_for(AWAY, korvale, tools))
 
 
+def make_script(path, text):
+    with open(path, "w") as file:
+        file.write(text)
+    os.chmod(path, 0o755)
+
+
 def make_interpreters(tools):
     for kind, script in INTERPRETER_SCRIPTS.items():
-        path = os.path.join(tools, kind.replace(" ", "_"))
-        with open(path, "w") as file:
-            file.write(script)
-        os.chmod(path, 0o755)
+        make_script(os.path.join(tools, kind.replace(" ", "_")), script)
+    os.mkdir(os.path.join(tools, USER_COMMANDS))
+    for command in ("kor_scrn", "home", "clrcmd", "cls"):
+        make_script(os.path.join(tools, USER_COMMANDS, command), USER_COMMAND)
 
 
 def tail_of(text):
@@ -322,7 +357,7 @@ def check_case(case, korvale, tools):
     """Runs one case (and its twin); returns its faults and its figures."""
     measure = case.memory_limit_mib is not None
     run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
-                      environment(case.interpreter, tools), case.closed_stdout,
+                      environment(case.interpreter, tools, case.term), case.closed_stdout,
                       case.ignore_sigpipe, measure)
     if case.interpreter == AWAY:
         run.errors = SHELL_NOT_FOUND.sub(b"", run.errors)
@@ -333,8 +368,9 @@ def check_case(case, korvale, tools):
     if case.twin is not None:
         interpreter = case.twin_interpreter or case.interpreter
         twin = run_korvale(program_for(interpreter, korvale, tools), case.twin,
-                           environment(interpreter, tools), measure=measure)
-        expected = twin.screen if interpreter == case.interpreter else MARKER.sub(b"", twin.screen)
+                           environment(interpreter, tools, case.term), measure=measure)
+        same_markers = (interpreter in RECORDING) == (case.interpreter in RECORDING)
+        expected = twin.screen if same_markers else MARKER.sub(b"", twin.screen)
         faults += twin_faults(case, run.screen, expected)
         twin_peak = twin.peak_kib
     if not measure:
@@ -375,7 +411,7 @@ def screen_faults(case, run):
         faults.append(f"screen ends {tail_of(run.screen)},"
                       f" expected it to end {tail_of(case.ends)}")
     faults += [f"screen lacks {text!r}" for text in case.shows if text not in run.screen]
-    if case.interpreter == RECORD and (b"[cls]" in run.screen) != (case.status == 0):
+    if case.interpreter in RECORDING and (b"[cls]" in run.screen) != (case.status == 0):
         faults.append("cls ran" if case.status else "cls did not run")
     return faults
 

@@ -31,15 +31,15 @@ class Failure(Exception):
     pass
 
 
-def run(program, recorder, arguments):
+def run(program, recorder, arguments, stdout=subprocess.PIPE):
     log = recorder + ".log"
     if os.path.exists(log):
         os.remove(log)
     env = dict(os.environ, COMSPEC=recorder, TERM="dumb")
-    done = subprocess.run(program_command(program, *arguments), input=b"q\n", capture_output=True,
-                          env=env, timeout=RUN_LIMIT_S)
+    done = subprocess.run(program_command(program, *arguments), input=b"q\n", stdout=stdout,
+                          stderr=subprocess.PIPE, env=env, timeout=RUN_LIMIT_S)
     commands = open(log).read().split() if os.path.exists(log) else []
-    return done.returncode, done.stdout.decode(), done.stderr.decode(), commands
+    return done.returncode, (done.stdout or b"").decode(), done.stderr.decode(), commands
 
 
 def expect(what, found, wanted):
@@ -74,12 +74,22 @@ def complaint(text):
     return check
 
 
+def write_error(status, out, err, version):
+    expect("status", status, 12)
+    expect("standard error", err, "korvale: write error on standard output\n")
+
+
+# Standard output "pipe" or "full": /dev/full, where every write fails.
 CASES = [
-    (["--help"], check_help),
-    (["--version"], check_version),
-    (["--bogus"], complaint("korvale: unrecognized option '--bogus'")),
-    (["stray"], complaint("korvale: unexpected argument 'stray'")),
-    (["--help", "stray"], check_help),
+    (["--help"], "pipe", check_help),
+    (["--version"], "pipe", check_version),
+    (["--bogus"], "pipe", complaint("korvale: unrecognized option '--bogus'")),
+    (["stray"], "pipe", complaint("korvale: unexpected argument 'stray'")),
+    # The Windows spelling of --help is an argument like any other here.
+    (["/?"], "pipe", complaint("korvale: unexpected argument '/?'")),
+    (["--help", "stray"], "pipe", check_help),
+    (["--help"], "full", write_error),
+    (["--version"], "full", write_error),
 ]
 
 
@@ -97,13 +107,19 @@ def main():
             return 1
         print("ok   without arguments: the dialogue runs its screen commands")
 
-        def check_case(arguments, check):
-            status, out, err, commands = run(program, recorder, arguments)
+        def check_case(arguments, output, check):
+            with open("/dev/full", "wb") as full:
+                stdout = full if output == "full" else subprocess.PIPE
+                status, out, err, commands = run(program, recorder, arguments, stdout)
             check(status, out, err, version)
             expect("screen commands run", commands, [])
 
-        return run_checks([(" ".join(arguments), lambda a=arguments, c=check: check_case(a, c))
-                           for arguments, check in CASES], Failure)
+        def name(arguments, output):
+            return " ".join(arguments) + (" >/dev/full" if output == "full" else "")
+
+        return run_checks([(name(arguments, output),
+                            lambda a=arguments, o=output, c=check: check_case(a, o, c))
+                           for arguments, output, check in CASES], Failure)
 
 
 if __name__ == "__main__":

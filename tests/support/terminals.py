@@ -13,6 +13,9 @@ COLUMNS, ROWS = 80, 25
 KINDS = ("tmux", "xterm.js")
 # The exit status by which a test tells CTest that it could not run here.
 SKIPPED = 77
+# Character attributes as the terminals describe them, in this order.
+ATTRIBUTES = ("bold", "dim", "italic", "underline", "blink", "inverse", "invisible",
+              "strikethrough", "overline")
 # The terminal sizes the program must not read from anywhere but the window.
 SIZE_VARIABLES = ("COLUMNS", "LINES")
 
@@ -39,6 +42,14 @@ class Terminal:
 
     def cursor(self):
         """(column, row) of the cursor."""
+        raise NotImplementedError
+
+    def styled_cells(self):
+        """{(column, row): description} of the cells whose character
+        attributes are not the terminal's defaults, described by their
+        colours (a palette number or #rrggbb) and then their attributes in
+        the order of ATTRIBUTES, such as "fg 1, bg 4, bold". tmux shows no
+        blanks at the end of a row, whatever their colours."""
         raise NotImplementedError
 
     def title(self):
@@ -73,6 +84,15 @@ class Terminal:
 
     def __exit__(self, *exception):
         self.close()
+
+
+def describe_styled(styled, shown=4):
+    """How many cells of `styled` (as Terminal.styled_cells gives them) are
+    out of the default attributes, and the first few in reading order, for a
+    failure message."""
+    first = sorted(styled.items(), key=lambda item: (item[0][1], item[0][0]))[:shown]
+    return (f"{len(styled)} cells not in the default attributes: "
+            + ", ".join(f"({column}, {row}) {text}" for (column, row), text in first))
 
 
 def environment(unset=()):

@@ -9,20 +9,97 @@ Known habits of tmux 3.3a worked around here:
   window gets it for itself, once it exists.
 """
 
+import fcntl
 import os
+import re
 import shlex
+import struct
 import subprocess
+import termios
 import time
 
-from terminals import SIZE_VARIABLES, Terminal
+from terminals import ATTRIBUTES, SIZE_VARIABLES, Terminal
 
 COLUMNS, ROWS = 80, 25
 POLL_LIMIT_S = 10.0
 POLL_STEP_S = 0.02
 
 
+# What capture-pane -e writes: SGR strings, other escape strings (character
+# sets), and the characters of the cells.
+CAPTURED = re.compile(r"\x1b\[([0-9;:]*)m|\x1b(?:\[[0-9;:?]*[@-~]|[()].|.)|(.)")
+SGR_SETS = {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink", 7: "inverse",
+            8: "invisible", 9: "strikethrough", 53: "overline"}
+SGR_CLEARS = {22: ("bold", "dim"), 23: ("italic",), 24: ("underline",), 25: ("blink",),
+              27: ("inverse",), 28: ("invisible",), 29: ("strikethrough",), 55: ("overline",)}
+
+
 class Failure(Exception):
     """A check that does not hold, or a tmux command that fails."""
+
+
+class CellAttributes:
+    """The character attributes that SGR strings set, followed in order."""
+
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.colours = {"fg": None, "bg": None}
+        self.attributes = set()
+
+    def describe(self):
+        colours = [f"{layer} {value}" for layer, value in self.colours.items()
+                   if value is not None]
+        return ", ".join(colours + [name for name in ATTRIBUTES if name in self.attributes])
+
+    def apply(self, parameters):
+        codes = parameters.split(";") if parameters else ["0"]
+        while codes:
+            code, *sub = (int(part or 0) for part in codes.pop(0).split(":"))
+            if code == 0:
+                self.reset()
+            elif code in SGR_SETS and sub == [0]:  # 4:0, the underline style none
+                self.attributes.discard(SGR_SETS[code])
+            elif code in SGR_SETS:
+                self.attributes.add(SGR_SETS[code])
+            elif code in SGR_CLEARS:
+                self.attributes.difference_update(SGR_CLEARS[code])
+            elif 30 <= code <= 49 or 90 <= code <= 107:
+                self.set_colour(code, codes)
+
+    def set_colour(self, code, codes):
+        layer = "fg" if code < 40 or 90 <= code < 100 else "bg"
+        low = code % 10
+        if low == 9:
+            self.colours[layer] = None
+        elif low == 8 and codes[:1] == ["5"]:
+            self.colours[layer] = int(codes[1])
+            del codes[:2]
+        elif low == 8 and codes[:1] == ["2"]:
+            red, green, blue = (int(part) for part in codes[1:4])
+            self.colours[layer] = f"#{red:02x}{green:02x}{blue:02x}"
+            del codes[:4]
+        else:
+            self.colours[layer] = low + (8 if code >= 90 else 0)
+
+
+def styled_cells(captured_rows):
+    """The cells of `captured_rows` (capture-pane -e, which carries the
+    attributes on from one row to the next) whose attributes are not the
+    defaults: {(column, row): description}."""
+    attributes = CellAttributes()
+    styled = {}
+    for row, text in enumerate(captured_rows):
+        column = 0
+        for match in CAPTURED.finditer(text):
+            if match.group(1) is not None:
+                attributes.apply(match.group(1))
+            elif match.group(2) is not None:
+                if attributes.describe():
+                    styled[(column, row)] = attributes.describe()
+                column += 1
+    return styled
 
 
 def wait_until(ready, what, limit_s=None):
@@ -123,6 +200,11 @@ class Pane:
         lines += [""] * (count - len(lines))
         return [line.rstrip() for line in lines]
 
+    def styled_cells(self, count=ROWS):
+        """The cells of the `count` rows whose attributes are not the
+        defaults, as Terminal.styled_cells gives them."""
+        return styled_cells(self.run("capture-pane", "-p", "-e").split("\n")[:count])
+
     def send_keys(self, *keys):
         self.run("send-keys", *keys)
 
@@ -167,6 +249,9 @@ class TmuxTerminal(Terminal):
     def cursor(self):
         return self.pane.cursor()
 
+    def styled_cells(self):
+        return self.pane.styled_cells(self._size[1])
+
     def title(self):
         return self.pane.title()
 
@@ -194,6 +279,19 @@ class TmuxTerminal(Terminal):
         self._server.run("resize-window", "-t", self.SESSION,
                          "-x", str(columns), "-y", str(rows))
         self._size = (columns, rows)
+        # tmux gives the pane's terminal its new size a moment later, and
+        # only then does the program learn of it.
+        wait_until(lambda: self.terminal_size() == (columns, rows),
+                   f"the pane's terminal at {columns}x{rows}")
+
+    def terminal_size(self):
+        """(columns, rows) of the pane's terminal, as the program finds it."""
+        fd = os.open(self.pane.show("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            rows, columns = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))[:2]
+        finally:
+            os.close(fd)
+        return columns, rows
 
     def close(self):
         self._server.kill()

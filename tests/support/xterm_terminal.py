@@ -117,6 +117,9 @@ class XtermTerminal(Terminal):
     def cursor(self):
         return tuple(self._show()["cursor"])
 
+    def styled_cells(self):
+        return {(column, row): text for column, row, text in self._show()["styled"]}
+
     def title(self):
         return self._show()["title"]
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
 """Runs KORVALE with its real screen commands in a real terminal of 80
-columns and 25 rows, types a whole dialogue and checks all 25 rows and the
-cursor each time the program waits for an answer, and the cleared screen
-after q. Then, in windows too small for the screen (80x24, 78x25), checks
-that the program writes only its one line about the size until the window
-is enlarged, and that q there quits with status 0.
+columns and 25 rows, after a program that left a blue background on, types
+a whole dialogue and checks all 25 rows, the cursor and the character
+attributes of every cell (the terminal's defaults) each time the program
+waits for an answer, and the cleared screen after q. Then, in windows too
+small for the screen (80x24, 78x25), checks that the program writes only
+its one line about the size until the window is enlarged, and that q there
+quits with status 0; that the size is that of standard output, whatever
+standard input and error are; and that a terminal reporting 0x0 gets the
+screen at once. Last, the window shrinks mid-session, once in height and
+once in width, and grows back: one Enter must bring back the whole screen
+as the session stands.
 
 The same checks run in each kind of terminal: a tmux pane, or xterm.js
 headless fed from a pty; a kind that cannot run here (xterm.js without node
@@ -24,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor, window_too_small)
-from terminals import KINDS, SKIPPED, Unavailable, open_terminal
+from terminals import KINDS, SKIPPED, Unavailable, describe_styled, open_terminal
 from tmux_terminal import Failure, wait_until
 import xterm_terminal
 
@@ -34,14 +40,18 @@ FAILURES = (Failure, xterm_terminal.Failure, OSError, ValueError)
 
 
 def wait_for_screen(terminal, expected, cursor):
+    """Waits for the rows `expected`, the cursor at `cursor` and every cell in
+    the terminal's default attributes: the program never sets any."""
     try:
-        wait_until(lambda: terminal.rows() == expected and terminal.cursor() == cursor,
-                   "the expected screen")
+        wait_until(lambda: terminal.rows() == expected and terminal.cursor() == cursor
+                   and not terminal.styled_cells(), "the expected screen")
     except Failure:
-        rows, at = terminal.rows(), terminal.cursor()
+        rows, at, styled = terminal.rows(), terminal.cursor(), terminal.styled_cells()
         detail = describe_difference(expected, rows)
         if at != cursor:
             detail += f"\n    cursor {at}, expected {cursor}"
+        if styled:
+            detail += "\n    " + describe_styled(styled)
         raise Failure("screen differs:\n" + detail) from None
 
 
@@ -111,17 +121,23 @@ def program_ends_with_0(terminal):
 
 
 def left_on_screen(terminal):
-    return [row for row in terminal.rows()
-            if row and not row.startswith(DEAD_PANE_NOTICE)]
+    """The rows still written, and the cells out of the default attributes."""
+    rows = terminal.rows()
+    notice = [number for number, row in enumerate(rows) if row.startswith(DEAD_PANE_NOTICE)]
+    return ([row for row in rows if row and not row.startswith(DEAD_PANE_NOTICE)],
+            {cell: text for cell, text in terminal.styled_cells().items()
+             if cell[1] not in notice})
 
 
 def check_quit(terminal):
     terminal.type_line("q")
     program_ends_with_0(terminal)
     try:
-        wait_until(lambda: not left_on_screen(terminal), "a cleared screen")
+        wait_until(lambda: left_on_screen(terminal) == ([], {}), "a cleared screen")
     except Failure:
-        raise Failure(f"screen not cleared: {left_on_screen(terminal)}") from None
+        rows, styled = left_on_screen(terminal)
+        raise Failure(f"screen not cleared: {rows}"
+                      + ("; " + describe_styled(styled) if styled else "")) from None
 
 
 def size_message_rows(size, times, rows):
@@ -159,10 +175,61 @@ def check_enter_checks_again(size):
     return check
 
 
-def check_enlarged_window(terminal):
+def check_enlarged_window(terminal, positions=None, prompt=MENU_PROMPT):
     terminal.resize(COLUMNS, ROWS)
     terminal.type_line("")
-    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+
+
+def check_answer_in_shrunk_window(size, answer):
+    """The window shrinks while the program waits and the answer is typed
+    there: the cycle it starts clears what the window made of the screen
+    and writes the line about the size alone at the top, wrapped where the
+    window is narrower than the line."""
+    def check(terminal):
+        columns, rows = size
+        terminal.resize(*size)
+        message = window_too_small(*size)
+        terminal.type_line(answer)
+        shown = [message[at:at + columns].rstrip() for at in range(0, len(message), columns)]
+        shown += [""] * (rows - len(shown))
+        wait_for_screen(terminal, shown, (len(message) % columns, len(message) // columns))
+    return check
+
+
+def check_shrunk_and_grown_back(size, step):
+    """The window shrinks and grows back while the program waits, which
+    leaves the terminal without its bottom rows or with rows wrapped anew;
+    the Enter of the next answer brings back the whole screen."""
+    def check(terminal):
+        terminal.resize(*size)
+        terminal.resize(COLUMNS, ROWS)
+        check_step(terminal, step)
+    return check
+
+
+def resized_mid_session(size):
+    """FROM latitude entered at 80x25; at the menu the window shrinks to
+    `size` and 2 is chosen there; grown back, one Enter gives the whole
+    screen with the FROM longitude prompt; shrunk and grown back at that
+    prompt, the answer gives the whole screen with both coordinates."""
+    p = next(e for e in EXAMPLES if e.number == 8).positions()
+    lat, lng = {1: p[1]}, {1: p[1], 2: p[2]}
+    shown = "x".join(map(str, size))
+    return [
+        ("start-up screen", check_start_up),
+        ("choose 1", lambda terminal: check_step(terminal, Step("", "1", FIELDS[1].prompt))),
+        ("FROM lat 450000.0 accepted",
+         lambda terminal: check_step(terminal, Step("", "450000.0", MENU_PROMPT, lat))),
+        (f"shrunk to {shown}, 2 chosen there: the screen cleared, the line about the size",
+         check_answer_in_shrunk_window(size, "2")),
+        ("grown back to 80x25, Enter: the whole screen and the FROM lng prompt",
+         lambda terminal: check_enlarged_window(terminal, lat, FIELDS[2].prompt)),
+        (f"shrunk to {shown} and grown back at the prompt, the answer 1000000.0: "
+         "the whole screen", check_shrunk_and_grown_back(
+             size, Step("", "1000000.0", MENU_PROMPT, lng))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
 
 
 def check_quit_at_size_message(size):
@@ -182,14 +249,46 @@ def check_quit_at_size_message(size):
     return check
 
 
+def check_piped_answer_at_size_message(size):
+    """Standard input a pipe holding q, standard output the small window: the
+    window's size counts, so the one line and the line end owed after the
+    answer, which the pipe did not echo, then status 0. No control string:
+    no screen was drawn."""
+    def check(terminal):
+        program_ends_with_0(terminal)
+        wanted = b"\r" + window_too_small(*size).encode() + b"\r\n"
+        try:
+            wait_until(lambda: terminal.output() == wanted, "the output")
+        except Failure:
+            raise Failure(f"the program wrote {terminal.output()!r}") from None
+    return check
+
+
+# Shell lines that run the program, "$0", in the terminal. A program that
+# ran before left a blue background on; the screen is still drawn in the
+# terminal's default colours.
+AFTER_A_BLUE_BACKGROUND = "printf '\\033[44m'; exec \"$0\""
+# A terminal that does not know its size (a pty nobody sized, a serial line)
+# reports 0x0: the size counts as unknown and the screen is drawn at once.
+UNSIZED = 'stty rows 0 cols 0; exec "$0"'
+# Only standard output is the terminal: standard input is a pipe, standard
+# error goes elsewhere.
+ANSWERS_FROM_A_PIPE = "printf 'q\\n' | exec \"$0\" 2>/dev/null"
+
+
 @dataclass
 class Session:
     """One run of the program in a terminal of its own, of `size` at the
-    start, with TERM `term` (None: the terminal's own)."""
+    start, with TERM `term` (None: the terminal's own), run by the shell
+    line `shell` (None: run directly)."""
     name: str
     size: tuple
     checks: list
     term: str = None
+    shell: str = None
+
+    def argv(self, korvale):
+        return ["sh", "-c", self.shell, korvale] if self.shell else [korvale]
 
 
 def sessions():
@@ -199,10 +298,18 @@ def sessions():
     dialogue.append(("q clears the screen, exit status 0", check_quit))
     short, narrow = (COLUMNS, ROWS - 1), (COLUMNS - 2, ROWS)
     return [
-        Session("the dialogue at 80x25", (COLUMNS, ROWS), dialogue),
+        Session("the dialogue at 80x25, after a blue background", (COLUMNS, ROWS), dialogue,
+                shell=AFTER_A_BLUE_BACKGROUND),
         # A terminal type that cannot save and restore the cursor, only
         # address it: the screen commands must give the same screens.
-        Session("the dialogue at 80x25, TERM=ansi", (COLUMNS, ROWS), dialogue, "ansi"),
+        Session("the dialogue at 80x25, TERM=ansi, after a blue background", (COLUMNS, ROWS),
+                dialogue, "ansi", AFTER_A_BLUE_BACKGROUND),
+        Session("a terminal that reports 0x0", (COLUMNS, ROWS), [
+            ("start-up screen at once", check_start_up),
+            ("q clears the screen, exit status 0", check_quit)], shell=UNSIZED),
+        Session("a window of 80x24, answers from a pipe, standard error elsewhere", short, [
+            ("only the line about the size, q from the pipe quits",
+             check_piped_answer_at_size_message(short))], shell=ANSWERS_FROM_A_PIPE),
         Session("a window of 80x24, enlarged to 80x25", short, [
             ("only the line about the size", check_size_message(short)),
             ("Enter checks again", check_enter_checks_again(short)),
@@ -212,6 +319,10 @@ def sessions():
             ("only the line about the size", check_size_message(narrow)),
             ("Enter checks again", check_enter_checks_again(narrow)),
             ("q quits with status 0, nothing cleared", check_quit_at_size_message(narrow))]),
+        Session("80x25 shrunk to 80x22 mid-session and grown back", (COLUMNS, ROWS),
+                resized_mid_session((COLUMNS, ROWS - 3))),
+        Session("80x25 narrowed to 70x25 mid-session and widened back", (COLUMNS, ROWS),
+                resized_mid_session((COLUMNS - 10, ROWS))),
     ]
 
 
@@ -223,7 +334,7 @@ def run_session(kind, korvale, session):
     with tempfile.TemporaryDirectory(prefix="korvale-terminal-") as directory:
         try:
             # Without COMSPEC the program runs its commands through the shell.
-            with open_terminal(kind, directory, [korvale], *session.size,
+            with open_terminal(kind, directory, session.argv(korvale), *session.size,
                                unset=("COMSPEC",), term=session.term) as terminal:
                 for name, check in session.checks:
                     check(terminal)

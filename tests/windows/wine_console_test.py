@@ -5,16 +5,21 @@ through Wine's cmd (the Console API programs, and cmd's own cls), so it must
 show what the Linux build shows in a terminal: at 80x25, all 25 rows and
 the cursor at every prompt of a worked example, and a cleared screen after
 q. Two more runs: Ctrl-Z and Enter at the menu end the input, and a console
-window of 78x25 gets only the line about its size.
+window of 78x25 gets only the line about its size. Last, the console window
+shrinks to 80x22 mid-session and grows back, and one Enter must bring back
+the whole screen. Wine's console does not follow a change of the terminal's
+size, so the window is changed through the Console API, by a stand-in for
+clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree.
 
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
 
-Usage: wine_console_test.py KORVALE_EXE
+Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE
 """
 
 import os
 import shlex
+import shutil
 import sys
 import tempfile
 
@@ -118,6 +123,65 @@ def run_narrow_window(terminal):
     yield "q there quits with status 0"
 
 
+def tree_with_resizing_clrcmd(directory, korvale, resizer):
+    """A copy of korvale.exe and its screen commands in `directory`, with
+    `resizer` as clrcmd; gives the copy's korvale.exe and command folder."""
+    source = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale")
+    program_folder = os.path.join(directory, "bin")
+    commands = os.path.join(directory, "libexec", "korvale")
+    os.makedirs(program_folder)
+    os.makedirs(commands)
+    for name in ("kor_scrn", "home", "cls"):
+        shutil.copy(os.path.join(source, f"{name}.exe"), commands)
+    shutil.copy(os.path.join(source, "clrcmd.exe"), os.path.join(commands, "real_clrcmd.exe"))
+    shutil.copy(resizer, os.path.join(commands, "clrcmd.exe"))
+    return shutil.copy(korvale, program_folder), commands
+
+
+def leave_request(commands, name, text=""):
+    """Leaves a request for the stand-in clrcmd; gives a function that waits
+    until it has been carried out, which the stand-in shows by removing it."""
+    path = os.path.join(commands, name)
+    with open(path, "w") as file:
+        file.write(text)
+    return lambda: wait_until(lambda: not os.path.exists(path), f"the request {name!r}")
+
+
+def resized_window(commands):
+    """FROM latitude entered; at the FROM longitude prompt the window is
+    80x22, and the answer given there clears the screen and gets the line
+    about the size; grown back to 80x25, one Enter brings back the whole
+    screen with both coordinates and the menu prompt."""
+    def run_resized_window(terminal):
+        p = next(e for e in EXAMPLES if e.number == 8).positions()
+        steps = example_steps()
+        dialogue.check_start_up(terminal)
+        for step in steps[:2]:
+            terminal.type_line(step.answer)
+            dialogue.wait_for_screen(terminal,
+                                     expected_rows(step.positions, step.figures, step.prompt),
+                                     prompt_cursor(step.prompt))
+        yield "FROM lat entered"
+        shrunk = leave_request(commands, "shrink-to", f"{COLUMNS} {ROWS - 3}")
+        terminal.type_line(FIELDS[2].menu_answer)
+        shrunk()
+        wait_until(lambda: any(FIELDS[2].prompt.rstrip() in row for row in terminal.rows()),
+                   "the FROM lng prompt")
+        yield "2 chosen, the console window shrunk to 80x22 before the FROM lng prompt"
+        terminal.type_line(typed_answer(p[2]))
+        message = window_too_small(COLUMNS, ROWS - 3).rstrip()
+        wait_until(lambda: terminal.rows()[0] == message, "the line about the size on row 1")
+        yield "the answer given at 80x22: the line about the size alone at the top"
+        leave_request(commands, "grow-back")()
+        terminal.type_line("")
+        dialogue.wait_for_screen(terminal, expected_rows({1: p[1], 2: p[2]}),
+                                 prompt_cursor(MENU_PROMPT))
+        yield "grown back to 80x25, Enter: the whole screen with both coordinates"
+        dialogue.check_quit(terminal)
+        yield "q clears the screen, exit status 0"
+    return run_resized_window
+
+
 SCENARIOS = ((run_example, (COLUMNS, ROWS)),
              (run_ctrl_z, (COLUMNS, ROWS)),
              (run_narrow_window, (COLUMNS - 2, ROWS)))
@@ -140,12 +204,16 @@ def run(korvale, scenario, size):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    korvale = os.path.abspath(sys.argv[1])
+    korvale, resizer = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
     for scenario, size in SCENARIOS:
         ok, bad = run(korvale, scenario, size)
+        passed, failed = passed + ok, failed + bad
+    with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
+        program, commands = tree_with_resizing_clrcmd(tree, korvale, resizer)
+        ok, bad = run(program, resized_window(commands), (COLUMNS, ROWS))
         passed, failed = passed + ok, failed + bad
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

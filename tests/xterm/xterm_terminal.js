@@ -6,10 +6,14 @@
 //   {"resize": [columns, rows]}       the window changes size
 //   {"show": true}                    answered, once everything before it has
 //                                     been taken in, with
-//   {"rows": [...], "cursor": [x, y], "size": [columns, rows], "title": "..."}
+//   {"rows": [...], "cursor": [x, y], "size": [columns, rows], "title": "...",
+//    "styled": [[x, y, "bg 4, bold"], ...]}
 //
 // Rows are the visible screen without trailing blanks; the cursor counts
-// from 0. Usage: node xterm_terminal.js COLUMNS ROWS
+// from 0. "styled" lists every visible cell, blank or not, whose character
+// attributes are not the terminal's defaults, each described by its colours
+// (a palette number or #rrggbb) and its attributes, in the order of
+// ATTRIBUTES. Usage: node xterm_terminal.js COLUMNS ROWS
 
 "use strict";
 
@@ -23,18 +27,57 @@ terminal.onTitleChange((text) => {
   title = text;
 });
 
+const ATTRIBUTES = [
+  ["bold", (cell) => cell.isBold()],
+  ["dim", (cell) => cell.isDim()],
+  ["italic", (cell) => cell.isItalic()],
+  ["underline", (cell) => cell.isUnderline()],
+  ["blink", (cell) => cell.isBlink()],
+  ["inverse", (cell) => cell.isInverse()],
+  ["invisible", (cell) => cell.isInvisible()],
+  ["strikethrough", (cell) => cell.isStrikethrough()],
+  ["overline", (cell) => cell.isOverline()],
+];
+
+function colour(name, isDefault, isRGB, value) {
+  if (isDefault) return [];
+  return [name + " " + (isRGB ? "#" + value.toString(16).padStart(6, "0") : value)];
+}
+
+function describe(cell) {
+  return [
+    ...colour("fg", cell.isFgDefault(), cell.isFgRGB(), cell.getFgColor()),
+    ...colour("bg", cell.isBgDefault(), cell.isBgRGB(), cell.getBgColor()),
+    ...ATTRIBUTES.filter(([, isSet]) => isSet(cell)).map(([name]) => name),
+  ].join(", ");
+}
+
+function styledCells(line, row) {
+  const styled = [];
+  const cell = terminal.buffer.active.getNullCell();
+  for (let column = 0; line && column < terminal.cols; ++column) {
+    if (line.getCell(column, cell) && !cell.isAttributeDefault()) {
+      styled.push([column, row, describe(cell)]);
+    }
+  }
+  return styled;
+}
+
 function screen() {
   const buffer = terminal.buffer.active;
   const shown = [];
+  const styled = [];
   for (let row = 0; row < terminal.rows; ++row) {
     const line = buffer.getLine(buffer.baseY + row);
     shown.push(line ? line.translateToString(true) : "");
+    styled.push(...styledCells(line, row));
   }
   return {
     rows: shown,
     cursor: [buffer.cursorX, buffer.cursorY],
     size: [terminal.cols, terminal.rows],
     title: title,
+    styled: styled,
   };
 }
 

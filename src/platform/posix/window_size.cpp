@@ -3,7 +3,30 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+
 namespace korvale {
+namespace {
+
+std::atomic<unsigned> resizes{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted inside a signal handler");
+
+extern "C" void count_resize(int) {
+    resizes.fetch_add(1, std::memory_order_relaxed);
+}
+
+// SA_RESTART: a read waiting for a typed line goes on waiting, so a change
+// of size never cuts into the line being typed; it is seen at the next look.
+bool count_resizes() {
+    struct sigaction action {};
+    action.sa_handler = count_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGWINCH, &action, nullptr) == 0;
+}
+
+}  // namespace
 
 std::optional<WindowSize> console_window_size() {
     winsize size{};
@@ -11,6 +34,11 @@ std::optional<WindowSize> console_window_size() {
     // A terminal that does not know its size reports zero.
     if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
     return WindowSize{size.ws_col, size.ws_row};
+}
+
+unsigned console_window_resizes() {
+    static const bool counting = count_resizes();
+    return counting ? resizes.load(std::memory_order_relaxed) : 0;
 }
 
 }  // namespace korvale

@@ -13,4 +13,11 @@ std::optional<WindowSize> console_window_size() {
                       info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
+// A console reports a change of size only as an input event, which a line
+// read passes over, and for the buffer, not the window; so the program
+// knows of a change only by the size itself.
+unsigned console_window_resizes() {
+    return 0;
+}
+
 }  // namespace korvale
