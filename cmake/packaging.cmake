@@ -17,6 +17,12 @@ set(CPACK_PACKAGE_CONTACT "KORVALE developers <korvale@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_FILE_NAME
     "korvale-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
-set(CPACK_STRIP_FILES TRUE)
+# A Windows build is stripped when it is linked: strip would write the time
+# into every executable's header (cmake/mingw-w64-x86_64.cmake).
+if(WIN32)
+  set(CPACK_STRIP_FILES FALSE)
+else()
+  set(CPACK_STRIP_FILES TRUE)
+endif()
 
 include(CPack)

@@ -26,12 +26,17 @@ packages_wanted() {
   done <"$korvale_packages_file"
 }
 
-# Prints the given Debian packages that dpkg does not know as installed.
+# Prints the given Debian packages that dpkg does not know as installed. A
+# name without an architecture means the machine's own (or all); dpkg lists
+# a package once for each architecture it is installed for.
 packages_not_installed() {
-  local package
+  local package native architectures
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
-    [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == "install ok installed" ]] ||
-      echo "$package"
+    architectures="$native|all"
+    [[ $package != *:* ]] || architectures=${package##*:}
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+      grep -Eqx "install ok installed ($architectures)" || echo "$package"
   done
 }
 

@@ -39,15 +39,24 @@ cross libfoo-dev:amd64
 check libfoo-dev
 check tool-a     no-such-command-anywhere"""
 
-# dpkg-query -W -f='${Status}' PACKAGE: installed when named in $INSTALLED,
-# removed with its configuration files left when named in $REMOVED.
+# dpkg-query -W -f='${Status} ${Architecture}\n' PACKAGE: a line for each
+# architecture $INSTALLED names it with (amd64 when it names none); only the
+# one asked for when PACKAGE names one. Removed with its configuration files
+# left (amd64) when named in $REMOVED.
 DPKG_QUERY = """#!/bin/sh
 for wanted; do :; done
+found=
 for package in $INSTALLED; do
-  if [ "$package" = "$wanted" ]; then printf 'install ok installed'; exit 0; fi
+  architecture=amd64
+  case $package in *:*) architecture=${package#*:} ;; esac
+  [ "${package%%:*}" = "${wanted%%:*}" ] || continue
+  case $wanted in *:*) [ "$architecture" = "${wanted#*:}" ] || continue ;; esac
+  printf 'install ok installed %s\\n' "$architecture"
+  found=1
 done
+[ -n "$found" ] && exit 0
 for package in $REMOVED; do
-  if [ "$package" = "$wanted" ]; then printf 'deinstall ok config-files'; exit 0; fi
+  if [ "$package" = "$wanted" ]; then printf 'deinstall ok config-files amd64\\n'; exit 0; fi
 done
 echo "dpkg-query: no packages found matching $wanted" >&2
 exit 1
@@ -227,6 +236,18 @@ def case_another_architecture_is_added_to_dpkg_first():
         expect("status", status, 0)
         expect(f"calls with foreign architectures {foreign!r}", calls,
                apt_calls(["libfoo-dev:arm64", "libfoo-dev:amd64"], added_architectures=added))
+
+
+def case_installed_for_another_architecture_only_is_missing():
+    for installed, groups, wanted, added in (
+            # Installed for both: dpkg-query lists it twice.
+            ("libfoo-dev libfoo-dev:arm64 g++", ["run"], None, ()),
+            ("libfoo-dev:arm64 g++", ["run"], ["libfoo-dev"], ()),
+            ("libfoo-dev", ["cross"], ["libfoo-dev:arm64"], ["arm64"])):
+        status, _, calls = install_missing(groups, installed=installed)
+        expect("status", status, 0)
+        expect(f"calls with {installed!r} installed", calls,
+               apt_calls(wanted, added_architectures=added) if wanted else [])
 
 
 def case_failed_apt_fails():
