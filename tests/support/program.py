@@ -6,10 +6,15 @@ import os
 import shlex
 
 
+def emulator():
+    """The emulator's command words; none when the program runs natively."""
+    return shlex.split(os.environ.get("KORVALE_EMULATOR", ""))
+
+
 def program_command(program, *arguments):
-    return [*shlex.split(os.environ.get("KORVALE_EMULATOR", "")), program, *arguments]
+    return [*emulator(), program, *arguments]
 
 
 def emulated():
     """Whether the program under test runs under an emulator."""
-    return bool(shlex.split(os.environ.get("KORVALE_EMULATOR", "")))
+    return bool(emulator())
