@@ -253,6 +253,16 @@ std::string transcript_of(const std::string& typed, FakeWindow window) {
     return console.transcript();
 }
 
+// The look that finds the window large enough is the one the screen is
+// drawn for, its count of changes included: the next cycle, with the same
+// size and count, draws nothing again.
+TEST(WindowTooSmall, AWindowEnlargedDuringTheWaitIsDrawnOnce) {
+    FakeConsole console("\nx\n");
+    FakeWindow window({WindowSize{80, 24}, WindowSize{80, 25}}, {0, 1});
+    EXPECT_THROW(run_dialogue(console, console, console, window), InputEnded);
+    EXPECT_EQ(console.transcript(), "\r" + too_small("80x24") + transcript_of("x\n", FakeWindow()));
+}
+
 // Where the nth occurrence of `part` (from 1) ends.
 std::size_t end_of(const std::string& text, const std::string& part, int nth) {
     std::size_t at = 0;
@@ -357,6 +367,85 @@ TEST(WindowChanges, QAtTheLineMidSessionQuitsAndTheEndOfInputEndsTheRun) {
     EXPECT_FALSE(run_session(ends, FakeWindow(shrinks)));
     EXPECT_TRUE(ends.transcript().ends_with(menu_prompt + "{cls}\r" + too_small("80x24")));
     EXPECT_EQ(ends.commands_run(ScreenCommand::Cls), 1u);
+}
+
+// A program continued after a stop, while it waits at the menu or at a
+// field prompt, in a window of 80x25: other lines have covered the screen,
+// and without a key the whole screen comes back as the session stands, the
+// same question asked again; the answer typed next goes on as usual.
+TEST(ContinuedAfterStop, DrawsTheWholeScreenAtOnceAndAsksAgain) {
+    const std::string typed = "1\n450000.0\n2\n";
+    const std::string plain = transcript_of(typed, FakeWindow());
+    const std::string lat_prompt = "Enter FROM Latitude <ddmmss.s>: ";
+    struct Case {
+        const char* name;
+        std::size_t typed_before;  // bytes read before the stop
+        std::size_t asked_until;   // where the pending question ends in `plain`
+        std::size_t cycle;         // where that question's cycle begins
+        bool with_from_lat;        // in the coordinates drawn again
+    } const cases[] = {
+        {"at the FROM latitude prompt", 2, end_of(plain, lat_prompt, 1),
+         end_of(plain, menu_prompt, 1), false},
+        {"at the menu", 11, end_of(plain, menu_prompt, 2),
+         plain.find("{home}", end_of(plain, from_lat_45, 1)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConsole console(typed.substr(0, c.typed_before));
+        console.stop_and_continue();
+        console.type(typed.substr(c.typed_before));
+        EXPECT_FALSE(run_session(console, FakeWindow({WindowSize{80, 25}})));
+        const std::string drawing = start_up_drawing(plain);
+        EXPECT_EQ(console.transcript(),
+                  plain.substr(0, c.asked_until) +
+                      (c.with_from_lat ? with_from_lat_45(drawing) : drawing) +
+                      plain.substr(c.cycle));
+        ScreenRows rows;
+        rows.from_lat = from_lat_45;
+        rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
+        EXPECT_EQ(console.screen().all_rows(), rows.rows());
+        EXPECT_EQ(console.screen().cursor_row(), 22);
+        EXPECT_EQ(console.screen().cursor_column(), 34);
+    }
+}
+
+// Over a pipe the window's size is unknown: nothing could be drawn where it
+// belongs, so a continuation changes no byte and the answer is still read.
+TEST(ContinuedAfterStop, InAWindowOfUnknownSizeChangesNoByte) {
+    const std::string typed = "1\n450000.0\n2\n";
+    FakeConsole console("1\n450000.0\n");
+    console.stop_and_continue();
+    console.type("2\n");
+    EXPECT_FALSE(run_session(console));
+    EXPECT_EQ(console.transcript(), transcript_of(typed, FakeWindow()));
+}
+
+// Continued in a window that is now too small, as after a shrink: the screen
+// cleared and the line about the size, then the whole screen once it fits.
+// Continued while the line stands before the first screen: the line again,
+// still without any screen command.
+TEST(ContinuedAfterStop, AWindowTooSmallGetsTheLineAboutTheSize) {
+    const std::string typed = "1\n450000.0\n";
+    const std::string plain = transcript_of(typed + "2\n", FakeWindow());
+    const WindowSize fits{80, 25}, short_window{80, 24};
+    FakeConsole console(typed);
+    console.stop_and_continue();
+    console.type("\n2\n");  // Enter at the line, once the window fits again
+    // Three cycles' looks, one when the stop is reported, the look that
+    // finds the window too small and the one after Enter.
+    EXPECT_FALSE(
+        run_session(console, FakeWindow({fits, fits, fits, short_window, short_window, fits})));
+    EXPECT_EQ(console.transcript(),
+              plain.substr(0, end_of(plain, menu_prompt, 2)) + "{cls}\r" + too_small("80x24") +
+                  with_from_lat_45(start_up_drawing(plain)) +
+                  plain.substr(plain.find("{home}", end_of(plain, from_lat_45, 1))));
+
+    FakeConsole before_the_screen;
+    before_the_screen.stop_and_continue();
+    before_the_screen.type("q\n");
+    EXPECT_TRUE(run_session(before_the_screen, FakeWindow({short_window})));
+    EXPECT_EQ(before_the_screen.transcript(),
+              "\r" + too_small("80x24") + "\r" + too_small("80x24") + "\n");
 }
 
 struct RecomputeFixture : ::testing::Test {

@@ -92,19 +92,28 @@ void draw_whole_screen(Console& console, const Fixes& fixes) {
     draw_start_screen(console, fixes);
 }
 
-// At the start of a cycle: the whole screen when there is none yet, or when
-// the window has changed size since it was drawn, once the window is large
-// enough. False when the user quits while waiting; the run then ends as a
-// quit does, though before the first screen there is nothing to clear.
+// The screen as last drawn: for which look at the window, and whether the
+// program has been continued after a stop since, which leaves on the
+// terminal whatever was written there meanwhile.
+struct DrawnScreen {
+    WindowLook window;
+    bool lost = false;
+};
+
+// At the start of a cycle: the whole screen when there is none yet, when it
+// was lost or when the window has changed size since it was drawn, once the
+// window is large enough. False when the user quits while waiting; the run
+// then ends as a quit does, though before the first screen there is nothing
+// to clear.
 bool bring_screen_up_to_date(Console& console, ConsoleWindow& window, const Fixes& fixes,
-                             std::optional<WindowLook>& drawn_for) {
+                             std::optional<DrawnScreen>& drawn) {
     WindowLook now = look_at(window);
-    if (drawn_for && !screen_outdated(*drawn_for, now)) return true;
+    if (drawn && !drawn->lost && !screen_outdated(drawn->window, now)) return true;
     // A window that shrank has cut or rewrapped the screen drawn so far;
     // without it, the line about the size shows alone, at the top.
-    if (drawn_for && too_small(now)) console.commands.run_screen_command(ScreenCommand::Cls);
+    if (drawn && too_small(now)) console.commands.run_screen_command(ScreenCommand::Cls);
     if (!wait_for_a_large_enough_window(console, window, now)) {
-        if (drawn_for) {
+        if (drawn) {
             quit(console);
         } else {
             console.writer.finish_output();
@@ -112,7 +121,46 @@ bool bring_screen_up_to_date(Console& console, ConsoleWindow& window, const Fixe
         return false;
     }
     draw_whole_screen(console, fixes);
-    drawn_for = now;
+    drawn = DrawnScreen{now};
+    return true;
+}
+
+// The console's input as the dialogue reads its answers. A continuation
+// after a stop reaches the cycle only where the screen can be drawn again,
+// in a window of known size; elsewhere, as over a pipe, the read goes on
+// as if nothing had happened, and the bytes written stay the same.
+class AnswerInput : public ConsoleInput {
+public:
+    AnswerInput(ConsoleInput& input, ConsoleWindow& window) : input_(input), window_(window) {}
+
+    std::optional<unsigned char> read_byte() override {
+        for (;;) {
+            try {
+                return input_.read_byte();
+            } catch (const ContinuedAfterStop&) {
+                if (window_.size()) throw;
+            }
+        }
+    }
+
+private:
+    ConsoleInput& input_;
+    ConsoleWindow& window_;
+};
+
+// One cycle: the screen brought up to date, the result block, then the menu
+// or the chosen field's entry. False once the run is over.
+bool run_cycle(DialogueState& state, Console& console, ConsoleWindow& window,
+               std::optional<DrawnScreen>& drawn) {
+    if (!bring_screen_up_to_date(console, window, state.fixes, drawn)) return false;
+    recompute_if_due(state);
+    draw_results(console, state.route);
+    if (state.field != FieldId::menu) {
+        run_entry_step(state, console);
+    } else if (run_menu_step(state, console) == MenuChoice::Quit) {
+        quit(console);
+        return false;
+    }
     return true;
 }
 
@@ -133,19 +181,18 @@ void recompute_if_due(DialogueState& state) {
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window) {
     ConsoleWriter writer(output);
-    Console console{input, writer, commands};
+    AnswerInput answers(input, window);
+    Console console{answers, writer, commands};
     DialogueState state;
 
-    std::optional<WindowLook> drawn_for;  // nothing until the screen is first drawn
+    std::optional<DrawnScreen> drawn;  // nothing until the screen is first drawn
     for (;;) {
-        if (!bring_screen_up_to_date(console, window, state.fixes, drawn_for)) return;
-        recompute_if_due(state);
-        draw_results(console, state.route);
-        if (state.field != FieldId::menu) {
-            run_entry_step(state, console);
-        } else if (run_menu_step(state, console) == MenuChoice::Quit) {
-            quit(console);
-            return;
+        try {
+            if (!run_cycle(state, console, window, drawn)) return;
+        } catch (const ContinuedAfterStop&) {
+            // Nothing was answered: the next cycle draws the whole screen
+            // and asks the same question again.
+            if (drawn) drawn->lost = true;
         }
     }
 }

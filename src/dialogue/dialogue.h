@@ -33,6 +33,9 @@ void run_dialogue();
 // enlarge it, and draws nothing until it is large enough. When the window
 // has changed size by the start of a cycle, the same wait if it is now too
 // small, then the whole screen again as it stands, the dialogue unchanged.
+// So too, at once, when the input reports that the program was continued
+// after a stop while it waited for an answer (in a window of known size
+// only); the question is then asked again.
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window);
 

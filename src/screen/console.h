@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,18 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
+// Thrown by a read that waits for a line to begin when the program has been
+// continued after a stop: whatever the terminal showed meanwhile has taken
+// the screen's place. Nothing of the line has been read; it is read whole
+// by the next read.
+class ContinuedAfterStop : public std::exception {
+public:
+    const char* what() const noexcept override { return "continued after a stop"; }
+};
+
 // Where typed characters come from, one byte at a time (0 to 255, none of
-// them special). nullopt at the end of input; a failed read throws ReadFailed.
+// them special). nullopt at the end of input; a failed read throws
+// ReadFailed, and a wait for a new line can throw ContinuedAfterStop.
 class ConsoleInput {
 public:
     virtual ~ConsoleInput() = default;
@@ -64,7 +75,8 @@ std::string format_fixed(double value, int width, int decimals);
 // Reads one line and returns a text of exactly `length` characters made of
 // its first `width` characters, blank-padded (or its last `length` of them
 // when width exceeds length). The rest of the line is read and dropped as it
-// arrives. Throws InputEnded when the input ends before any character.
+// arrives. Throws InputEnded when the input ends before any character, and
+// passes on a ContinuedAfterStop from its first byte.
 std::string read_text_field(ConsoleInput& input, std::size_t width, std::size_t length);
 
 }  // namespace korvale

@@ -69,6 +69,12 @@ std::vector<std::string> ScreenModel::all_rows() const {
 }
 
 std::optional<unsigned char> FakeConsole::read_byte() {
+    if (!continuations_.empty() && continuations_.front() == next_) {
+        continuations_.erase(continuations_.begin());
+        for (int line = 1; line <= 30; ++line)
+            screen_.write("\nother output " + std::to_string(line));
+        throw ContinuedAfterStop();
+    }
     if (next_ == typed_.size()) return std::nullopt;
     const auto byte = static_cast<unsigned char>(typed_[next_++]);
     screen_.echo_typed(byte);

@@ -57,10 +57,15 @@ public:
     const ScreenModel& screen() const { return screen_; }
     std::size_t commands_run(ScreenCommand command) const;
     void type(std::string_view more) { typed_ += more; }
+    // The program is stopped once everything typed so far has been read, and
+    // continued after a shell has written other lines over the screen: the
+    // next read throws ContinuedAfterStop, as a wait for a new line does.
+    void stop_and_continue() { continuations_.push_back(typed_.size()); }
 
 private:
     std::string typed_;
     std::size_t next_ = 0;
+    std::vector<std::size_t> continuations_;  // where in typed_, in order
     std::string transcript_;
     ScreenModel screen_;
     std::vector<ScreenCommand> commands_;
