@@ -62,6 +62,21 @@ class Terminal:
         """Types `answer` and Enter."""
         raise NotImplementedError
 
+    def type_keys(self, text):
+        """Types `text` without Enter."""
+        raise NotImplementedError
+
+    def press_suspend_key(self):
+        """Types the terminal's suspend key, Ctrl-Z."""
+        raise NotImplementedError
+
+    def stop_and_continue(self, other_output):
+        """Stops the terminal's foreground process group with SIGSTOP, as
+        another process may, writes the bytes `other_output` to the terminal
+        as another program on it would, then continues the group with
+        SIGCONT."""
+        raise NotImplementedError
+
     def output(self):
         """Every byte the program has written to the terminal since the
         start (tmux: since shortly after), for waiting on a prompt."""

@@ -13,6 +13,7 @@ import fcntl
 import os
 import re
 import shlex
+import signal
 import struct
 import subprocess
 import termios
@@ -259,6 +260,28 @@ class TmuxTerminal(Terminal):
         if answer:
             self.pane.send_keys("-l", answer)
         self.pane.send_keys("Enter")
+
+    def type_keys(self, text):
+        self.pane.send_keys("-l", text)
+
+    def press_suspend_key(self):
+        self.pane.send_keys("C-z")
+
+    def stop_and_continue(self, other_output):
+        # The tty's foreground group, as the pane's first process sees it
+        # (the eighth field of its stat line, after the command's name in
+        # parentheses).
+        with open(f"/proc/{self.pane.show('#{pane_pid}')}/stat") as file:
+            group = int(file.read().rsplit(")", 1)[1].split()[5])
+        if group <= 1:
+            raise Failure(f"no foreground process group on the pane's tty ({group})")
+        os.killpg(group, signal.SIGSTOP)
+        tty = os.open(self.pane.show("#{pane_tty}"), os.O_WRONLY | os.O_NOCTTY)
+        try:
+            os.write(tty, other_output)
+        finally:
+            os.close(tty)
+        os.killpg(group, signal.SIGCONT)
 
     def output(self):
         try:

@@ -13,6 +13,7 @@ import json
 import os
 import queue
 import shutil
+import signal
 import struct
 import subprocess
 import termios
@@ -66,6 +67,7 @@ class XtermTerminal(Terminal):
         threading.Thread(target=self._collect_answers, daemon=True).start()
 
         self._master, slave = os.openpty()
+        self._slave_name = os.ttyname(slave)
         set_window_size(slave, columns, rows)
         env = environment(unset)
         env["TERM"] = term or TERMINAL_TYPE
@@ -126,6 +128,22 @@ class XtermTerminal(Terminal):
     def type_line(self, answer):
         # Enter sends a carriage return; the tty makes it the line end.
         os.write(self._master, answer.encode() + b"\r")
+
+    def type_keys(self, text):
+        os.write(self._master, text.encode())
+
+    def press_suspend_key(self):
+        os.write(self._master, b"\x1a")
+
+    def stop_and_continue(self, other_output):
+        group = os.tcgetpgrp(self._master)
+        os.killpg(group, signal.SIGSTOP)
+        tty = os.open(self._slave_name, os.O_WRONLY | os.O_NOCTTY)
+        try:
+            os.write(tty, other_output)
+        finally:
+            os.close(tty)
+        os.killpg(group, signal.SIGCONT)
 
     def output(self):
         with self._lock:

@@ -10,7 +10,11 @@ quits with status 0; that the size is that of standard output, whatever
 standard input and error are; and that a terminal reporting 0x0 gets the
 screen at once. Last, the window shrinks mid-session, once in height and
 once in width, and grows back: one Enter must bring back the whole screen
-as the session stands.
+as the session stands. Then the program is stopped and continued at the
+menu and at a field prompt with part of an answer typed, by the suspend key
+under a shell with job control that writes other lines and runs fg, and by
+SIGSTOP and SIGCONT with other lines written meanwhile: with no key pressed
+the whole screen must come back, and the dialogue go on.
 
 The same checks run in each kind of terminal: a tmux pane, or xterm.js
 headless fed from a pty; a kind that cannot run here (xterm.js without node
@@ -20,6 +24,7 @@ Usage: dialogue_in_terminal_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
 """
 
 import os
+import shlex
 import sys
 import tempfile
 from dataclasses import dataclass, field
@@ -27,7 +32,7 @@ from dataclasses import dataclass, field
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
-from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
+from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor, window_too_small)
 from terminals import KINDS, SKIPPED, Unavailable, describe_styled, open_terminal
@@ -232,6 +237,79 @@ def resized_mid_session(size):
     ]
 
 
+# What a shell writes while the program is stopped: more lines than the
+# window has rows, so that nothing of the screen is left where it was.
+OTHER_OUTPUT = "".join(f"other output {line}\n" for line in range(1, 31))
+
+
+def check_continued(terminal, start, positions, prompt):
+    """After the other lines, written since the output's byte `start`, and
+    with no key pressed: the prompt again and the whole screen as the
+    session stands."""
+    last_line = OTHER_OUTPUT.splitlines()[-1].encode()
+
+    def prompt_after_other_output():
+        written = terminal.output()[start:]
+        other = written.find(last_line)
+        return other >= 0 and prompt.encode() in written[other:]
+
+    wait_until(prompt_after_other_output, f"the prompt {prompt!r} after the other output")
+    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+
+
+def check_suspended_and_continued(positions, prompt, typed=""):
+    """`typed` typed but not entered, then the suspend key: the shell takes
+    the terminal, writes its lines and continues the program in the front.
+    The terminal drops the unfinished line."""
+    def check(terminal):
+        if typed:
+            terminal.type_keys(typed)
+            wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed,
+                       "the typed text")
+        start = len(terminal.output())
+        terminal.press_suspend_key()
+        check_continued(terminal, start, positions, prompt)
+    return check
+
+
+def check_stopped_and_continued(positions, prompt, typed=""):
+    """`typed` typed but not entered, then SIGSTOP, other lines over the
+    screen, SIGCONT: the typed text is still in the terminal, though no
+    longer shown."""
+    def check(terminal):
+        if typed:
+            terminal.type_keys(typed)
+            wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed,
+                       "the typed text")
+        start = len(terminal.output())
+        terminal.stop_and_continue(OTHER_OUTPUT.encode())
+        check_continued(terminal, start, positions, prompt)
+    return check
+
+
+def stopped_and_continued(check_stop, answer):
+    """A stop at the menu with FROM latitude entered, and one at the FROM
+    longitude prompt with 10000 typed; `check_stop` makes the check of one
+    stop from the positions, the prompt and the text typed. Then `answer`
+    must give FROM longitude 1000000.0, and q ends the run as usual."""
+    p = next(e for e in EXAMPLES if e.number == 8).positions()
+    lat, lng = {1: p[1]}, {1: p[1], 2: p[2]}
+    return [
+        ("start-up screen", check_start_up),
+        ("choose 1", lambda terminal: check_step(terminal, Step("", "1", FIELDS[1].prompt))),
+        ("FROM lat 450000.0 accepted",
+         lambda terminal: check_step(terminal, Step("", "450000.0", MENU_PROMPT, lat))),
+        ("stopped at the menu and continued: the whole screen, no key pressed",
+         check_stop(lat, MENU_PROMPT)),
+        ("choose 2", lambda terminal: check_step(terminal, Step("", "2", FIELDS[2].prompt, lat))),
+        ("stopped at the FROM lng prompt with 10000 typed and continued: the whole screen",
+         check_stop(lat, FIELDS[2].prompt, "10000")),
+        (f"then {answer}: FROM lng 1000000.0 accepted",
+         lambda terminal: check_step(terminal, Step("", answer, MENU_PROMPT, lng))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
+
+
 def check_quit_at_size_message(size):
     """q at the message: status 0, and nothing cleared: no control string,
     only the line end still owed after the echoed answer. (The screen itself
@@ -274,6 +352,13 @@ UNSIZED = 'stty rows 0 cols 0; exec "$0"'
 # Only standard output is the terminal: standard input is a pipe, standard
 # error goes elsewhere.
 ANSWERS_FROM_A_PIPE = "printf 'q\\n' | exec \"$0\" 2>/dev/null"
+# A shell with job control, as at an interactive prompt: each time the
+# suspend key stops the program, the shell writes other lines and brings it
+# back to the front with fg, until it ends.
+SUSPENDED_IN_A_SHELL = ('set -m; "$0"; status=$?; '
+                        'while [ "$status" -gt 128 ] && [ "$(kill -l "$status")" = TSTP ]; do '
+                        f'printf %s {shlex.quote(OTHER_OUTPUT)}; fg; status=$?; done; '
+                        'exit "$status"')
 
 
 @dataclass
@@ -323,6 +408,13 @@ def sessions():
                 resized_mid_session((COLUMNS, ROWS - 3))),
         Session("80x25 narrowed to 70x25 mid-session and widened back", (COLUMNS, ROWS),
                 resized_mid_session((COLUMNS - 10, ROWS))),
+        # The suspend key drops the unfinished line: the whole answer again.
+        Session("suspended with Ctrl-Z, other output in the shell, fg", (COLUMNS, ROWS),
+                stopped_and_continued(check_suspended_and_continued, "1000000.0"),
+                shell=SUSPENDED_IN_A_SHELL),
+        # SIGSTOP keeps it: only the rest, and the line is read whole.
+        Session("stopped by SIGSTOP, other output, continued by SIGCONT", (COLUMNS, ROWS),
+                stopped_and_continued(check_stopped_and_continued, "00.0")),
     ]
 
 
