@@ -58,8 +58,8 @@ bool take_notes(int notes) {
 }
 
 // Continued in the background (bg), a drawing would land amid the shell's
-// own work; the continuation that brings the program back to the front
-// draws instead. Output that is no terminal counts as the front.
+// own work. Output that is no terminal, or not the program's own terminal,
+// counts as the front.
 bool in_foreground() {
     const pid_t front = tcgetpgrp(STDOUT_FILENO);
     return front < 0 || front == getpgrp();
@@ -100,10 +100,23 @@ private:
     void wait_for_input() {
         if (notes_ < 0) return;
         pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {notes_, POLLIN, 0}};
+        bool stopped_again = false;
         for (;;) {
-            if (continued_ && !line_begun_ && in_foreground()) {
-                continued_ = false;
-                throw ContinuedAfterStop();
+            if (continued_ && !line_begun_) {
+                if (in_foreground()) {
+                    take_notes(notes_);  // one drawing for every note so far
+                    continued_ = false;
+                    throw ContinuedAfterStop();
+                }
+                // Continued in the background (bg): stopped again at once, as
+                // a read of the terminal would stop it, so that the fg that
+                // brings it to the front continues it and it draws. Once
+                // per note: where the stop does not take, the read decides.
+                if (!stopped_again) {
+                    stopped_again = true;
+                    kill(0, SIGTTIN);
+                    continue;
+                }
             }
             if (::poll(waits, 2, -1) < 0) {
                 if (errno == EINTR) continue;  // a resize, say: the line goes on
@@ -111,6 +124,7 @@ private:
             }
             if (waits[1].revents != 0 && take_notes(notes_)) {
                 continued_ = true;
+                stopped_again = false;
                 continue;
             }
             if (waits[0].revents != 0) return;
