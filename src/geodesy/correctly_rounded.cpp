@@ -35,11 +35,12 @@ constexpr std::uint32_t exact_error_units = 4096;
 // Limb counts of the exact path: 288 bits of fraction first, then twice as
 // many each time a count cannot decide, up to 40 limbs (1248 bits). cos x
 // and atan(y/x) are transcendental for these nonzero rational arguments
-// (Lindemann-Weierstrass), so never a midpoint, and at 1248 bits a result
-// goes undecided only within 2^-1180 ulp of one. 288 bits leave that
-// chance at about 2^-220 per call and 608 at 2^-540; as no more than 2^128
-// pairs of doubles exist, an argument that needs more than 608 bits is not
-// expected to exist, and one that needs more than 1248 is beyond belief.
+// (Lindemann-Weierstrass), so never a midpoint, but nothing bounds how close
+// to one they come. A count can fail to decide only within 2^-160 ulp of a
+// midpoint at 288 bits (results are at least 2^-61), 2^-480 at 608 and
+// 2^-1120 at 1248: with fewer than 2^128 pairs of doubles, not one argument
+// is expected to need 608 bits, and should one need more than 1248 the
+// program stops rather than return a guess.
 constexpr int first_limbs = exact_value_limbs;
 constexpr int last_limbs = 40;
 
