@@ -25,7 +25,8 @@
 #   product with Veltkamp's split): no product here falls below 2^-969.
 # - The table: a_hi + a_lo is within 2^-108 of atan(c) (checked against MPFR
 #   by CorrectlyRoundedTables.AreWithinTheirErrorBoundOfMpfr; exact for
-#   c = 0), and half_pi within 2^-107 of pi/2 (the same test).
+#   c = 0), and half_pi (read from the source) within 2^-107 of pi/2 (the
+#   same test).
 # - The series: atan(c + x) = atan c + atan U with U = x/(1 + c (c + x)), the
 #   addition formula; |U| <= 1/512 + 2^-60, and the Taylor series of atan U
 #   alternates with terms falling in size, so stopping after U^9/9 leaves
@@ -42,8 +43,8 @@ q = rnd(q_in);
 rb = q * eq;
 a_hi = rnd(a_hi_in);
 a_lo = rnd(a_lo_in);
-hp_hi = 0x1.921fb54442d18p+0;
-hp_lo = 0x1.1a62633145c07p-54;
+hp_hi = @HALF_PI_HI@;
+hp_lo = @HALF_PI_LO@;
 
 # const double t_lo = ((a - qb.hi) - qb.lo) / b;  (the remainder exact)
 t_lo = rnd(rb);
@@ -107,6 +108,8 @@ estimate2 = d2_hi + st2;
 
 # The true value atan(a/b) = atan c + atan U, U = (a/b - c)/(1 + (a/b) c),
 # and pi/2 - atan(a/b); Mw and Mpoly are the code's series without rounding.
+# U = Mn / Md is stated in the hypotheses rather than defined, so that Gappa
+# checks the hints below without expanding the quotient.
 Mn = n0 + rb;
 Md = 1 + q * c + rb * c;
 v = u + u_lo;
@@ -167,7 +170,6 @@ back_lo -> -(back_hi - u * d_hi);
 s_lo -> -(s_hi - (a_hi + u));
 sum_lo -> -(sum_hi - (s_hi + st));
 d2_lo -> -(d2_hi - (hp_hi - sum_hi));
-
 
 # The division: Rx = n - u d, the remainder that u_lo divides again.
 Rx -> n_lo - n_hi * (d_hi * (inverse - 1 / d_hi) + inverse * d_lo) - (u - n_hi * inverse) * (d_hi + d_lo);

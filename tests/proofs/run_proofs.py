@@ -81,6 +81,15 @@ def bound(source_dir, name):
     return float.fromhex(value) if "0x" in value else float(value)
 
 
+def half_pi(source_dir):
+    """pi/2 as the pair of doubles the code holds."""
+    text = (source_dir / "src/geodesy/correctly_rounded.cpp").read_text()
+    match = re.search(r"constexpr Sum half_pi\{(\S+), (\S+)\};", text)
+    if not match:
+        fail("No constant half_pi in src/geodesy/correctly_rounded.cpp.")
+    return match.group(1), match.group(2)
+
+
 def atan_table(source_dir):
     text = (source_dir / "src/geodesy/correctly_rounded_tables.h").read_text()
     body = text[text.index("atan_table[257] = {"):]
@@ -117,6 +126,7 @@ def atan_group(source_dir, group):
         points += [2.0**k * (1 + i / 4) for k in range(-12, -9) for i in range(4)]
         cuts = "$ q_in in (" + ", ".join(p.hex() for p in points) + ");"
     text["CUTS"] = cuts
+    text["HALF_PI_HI"], text["HALF_PI_LO"] = half_pi(source_dir)
     return text
 
 
