@@ -1,21 +1,55 @@
-// The tables of correctly_rounded_test against MPFR itself, and a live
-// comparison on random arguments, where MPFR is installed.
+// The tables of correctly_rounded_test against MPFR itself, the tables and
+// the exact path against the error bounds the proofs and the rounding
+// assume, and a live comparison on random arguments, where MPFR is
+// installed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <random>
+#include <string>
 
 #include "exactness/correctly_rounded_cases.h"
 #include "exactness/mpfr_reference.h"
 #include "geodesy/correctly_rounded.h"
+#include "geodesy/correctly_rounded_tables.h"
 
 namespace korvale {
 namespace {
 
 namespace cr = correctly_rounded;
+namespace tables = correctly_rounded_tables;
 
 using exactness::mpfr_rounded_atan2;
 using exactness::mpfr_rounded_cos;
+
+constexpr mpfr_prec_t precision = 1000;
+
+// An MPFR number at `precision` bits, freed at the end of its scope.
+class Number {
+public:
+    Number() { mpfr_init2(value_, precision); }
+    ~Number() { mpfr_clear(value_); }
+    Number(const Number&) = delete;
+    Number& operator=(const Number&) = delete;
+    mpfr_ptr get() { return value_; }
+
+private:
+    mpfr_t value_;
+};
+
+// log2 |hi + lo - exact|, or -10000 when they are equal.
+double log2_distance(tables::DoubleDouble pair, mpfr_ptr exact) {
+    Number difference;
+    mpfr_sub_d(difference.get(), exact, pair.hi, MPFR_RNDN);
+    mpfr_sub_d(difference.get(), difference.get(), pair.lo, MPFR_RNDN);
+    if (mpfr_zero_p(difference.get())) return -10000.0;
+    mpfr_abs(difference.get(), difference.get(), MPFR_RNDN);
+    mpfr_log2(difference.get(), difference.get(), MPFR_RNDN);
+    return mpfr_get_d(difference.get(), MPFR_RNDN);
+}
 
 TEST(CorrectlyRoundedTables, HoldMpfrResults) {
     for (const exactness::CosCase& c : exactness::cos_cases)
@@ -25,8 +59,89 @@ TEST(CorrectlyRoundedTables, HoldMpfrResults) {
             << std::hexfloat << "atan2 " << c.y << " " << c.x;
 }
 
+// The hypotheses of the proofs in tests/proofs: each table entry within
+// 2^-108 of its value and its low half at most 2^-54, and pi/2 as a pair of
+// doubles within 2^-107.
+TEST(CorrectlyRoundedTables, AreWithinTheirErrorBoundOfMpfr) {
+    Number point, cos_value, sin_value, atan_value;
+    for (int j = 0; j <= 512; ++j) {
+        SCOPED_TRACE(testing::Message() << "cos and sin of " << j << "/64");
+        mpfr_set_si(point.get(), j, MPFR_RNDN);
+        mpfr_div_ui(point.get(), point.get(), 64, MPFR_RNDN);
+        mpfr_sin_cos(sin_value.get(), cos_value.get(), point.get(), MPFR_RNDN);
+        const tables::CosSinEntry& entry = tables::cos_sin_table[j];
+        EXPECT_LE(log2_distance(entry.cos, cos_value.get()), -108.0);
+        EXPECT_LE(log2_distance(entry.sin, sin_value.get()), -108.0);
+        EXPECT_LE(std::fabs(entry.cos.lo), 0x1p-54);
+        EXPECT_LE(std::fabs(entry.sin.lo), 0x1p-54);
+    }
+    for (int j = 0; j <= 256; ++j) {
+        SCOPED_TRACE(testing::Message() << "atan of " << j << "/256");
+        mpfr_set_si(point.get(), j, MPFR_RNDN);
+        mpfr_div_ui(point.get(), point.get(), 256, MPFR_RNDN);
+        mpfr_atan(atan_value.get(), point.get(), MPFR_RNDN);
+        EXPECT_LE(log2_distance(tables::atan_table[j], atan_value.get()), -108.0);
+    }
+    Number half_pi;
+    mpfr_const_pi(half_pi.get(), MPFR_RNDN);
+    mpfr_div_ui(half_pi.get(), half_pi.get(), 2, MPFR_RNDN);
+    EXPECT_LE(log2_distance({0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54}, half_pi.get()), -107.0);
+}
+
+// |value - exact| in units of the last limb.
+double error_units(const fixed_point::Fixed<cr::exact_value_limbs>& value, mpfr_ptr exact) {
+    Number fixed;
+    mpfr_set_ui(fixed.get(), 0, MPFR_RNDN);
+    for (int i = cr::exact_value_limbs - 1; i >= 0; --i) {
+        mpfr_mul_2ui(fixed.get(), fixed.get(), 32, MPFR_RNDN);
+        mpfr_add_ui(fixed.get(), fixed.get(), value.limb[i], MPFR_RNDN);
+    }
+    mpfr_mul_2ui(exact, exact, 32 * (cr::exact_value_limbs - 1), MPFR_RNDN);
+    mpfr_sub(fixed.get(), fixed.get(), exact, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(fixed.get(), MPFR_RNDN));
+}
+
+// The exact path's error, measured, against the allowance its rounding
+// trusts: an allowance below the real error would let it round wrongly.
+TEST(CorrectlyRoundedExactPath, ErrorStaysWithinItsAllowance) {
+    Number argument, second, exact;
+    double largest = 0.0;
+    for (const exactness::CosCase& c : exactness::cos_cases) {
+        if (c.x < 0x1p-27) continue;
+        const cr::ExactValue value = cr::cos_exact_value(c.x);
+        mpfr_set_d(argument.get(), c.x, MPFR_RNDN);
+        mpfr_cos(exact.get(), argument.get(), MPFR_RNDN);
+        mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
+        const double units = error_units(value.value, exact.get());
+        EXPECT_LT(units, value.error_units) << std::hexfloat << "cos " << c.x;
+        largest = std::fmax(largest, units);
+    }
+    for (const exactness::Atan2Case& c : exactness::atan2_cases) {
+        const double ratio = c.y / c.x;
+        if (!(c.y > 0.0 && c.x > 0.0 && ratio >= 0x1p-60 && ratio <= 0x1p+60)) continue;
+        const cr::ExactValue value = cr::atan2_exact_value(c.y, c.x);
+        mpfr_set_d(argument.get(), c.y, MPFR_RNDN);
+        mpfr_set_d(second.get(), c.x, MPFR_RNDN);
+        mpfr_atan2(exact.get(), argument.get(), second.get(), MPFR_RNDN);
+        const double units = error_units(value.value, exact.get());
+        EXPECT_LT(units, value.error_units) << std::hexfloat << "atan2 " << c.y << " " << c.x;
+        largest = std::fmax(largest, units);
+    }
+    std::cout << "Largest error of the exact path: " << largest << " units\n";
+}
+
+// The seed of the random comparison: KORVALE_RANDOM_SEED when set, so that
+// a failure can be replayed, and otherwise a new one each run.
+std::uint64_t random_seed() {
+    if (const char* text = std::getenv("KORVALE_RANDOM_SEED")) return std::stoull(text);
+    return std::random_device{}();
+}
+
 TEST(CorrectlyRounded, EqualsMpfrOnRandomArgumentsOfTheDomain) {
-    std::mt19937_64 random(std::random_device{}());
+    const std::uint64_t seed = random_seed();
+    std::cout << "Random seed " << seed << " (replay with KORVALE_RANDOM_SEED=" << seed << ")\n";
+    SCOPED_TRACE(testing::Message() << "KORVALE_RANDOM_SEED=" << seed);
+    std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> angle(0x1.657184ae7441dp-3, 0x1.fc52d0d46971ep+2);
     std::uniform_real_distribution<double> component(0.0, 20000.0);
     for (int i = 0; i < 20000; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "exactness/correctly_rounded_cases.h"
+#include "geodesy/double_double.h"
 
 namespace korvale {
 namespace {
@@ -40,6 +41,77 @@ TEST(CorrectlyRoundedAtan2, EqualsMpfrOnTheEdgesAndTheHardestCases) {
         if (exact_path_takes(c)) {
             EXPECT_EQ(bits(cr::atan2_exact_path(c.y, c.x)), bits(c.expected));
         }
+    }
+}
+
+// hi the rounded sum or product and lo the exact rest, for operands in
+// either order (the second the larger catches the fast two-sum, exact only
+// for the first the larger), far apart in size, and cancelling.
+struct ExactCase {
+    double a, b, hi, lo;
+};
+constexpr ExactCase two_sum_cases[] = {
+    {0x1p+0, 0x1.0000000000001p+53, 0x1.0000000000002p+53, -0x1p+0},
+    {0x1.0000000000001p+53, 0x1p+0, 0x1.0000000000002p+53, -0x1p+0},
+    {0x1p+0, 0x1p-60, 0x1p+0, 0x1p-60},
+    {0x1p-60, 0x1p+0, 0x1p+0, 0x1p-60},
+    {0x1.0000000000001p+0, -0x1p+0, 0x1p-52, 0x0p+0},
+    {0x1.921fb54442d18p+0, -0x1.921fb54442d17p+0, 0x1p-52, 0x0p+0},
+    {-0x1.8p+1, 0x1.0000000000001p-51, -0x1.7ffffffffffffp+1, 0x1p-103},
+    {0x1.0000000000001p-51, -0x1.8p+1, -0x1.7ffffffffffffp+1, 0x1p-103},
+};
+constexpr ExactCase two_product_cases[] = {
+    {0x1.0000000000001p+0, 0x1.fffffffffffffp-1, 0x1p+0, 0x1.ffffffffffffep-54},
+    {0x1.fffffffffffffp-1, 0x1.0000000000001p+0, 0x1p+0, 0x1.ffffffffffffep-54},
+    {0x1.921fb54442d18p+0, 0x1.45f306dc9c883p-1, 0x1p+0, 0x1.a55600fae9a4p-56},
+    {0x1.45f306dc9c883p-1, 0x1.921fb54442d18p+0, 0x1p+0, 0x1.a55600fae9a4p-56},
+    {0x1.8p+1, 0x1.5555555555555p-500, 0x1p-498, -0x1p-552},
+    {0x1.5555555555555p-500, 0x1.8p+1, 0x1p-498, -0x1p-552},
+    {-0x1.fffffffffffffp+0, 0x1.fffffffffffffp+0, -0x1.ffffffffffffep+1, -0x1p-104},
+    {0x1.0000000000001p+0, 0x1.0000000000001p+0, 0x1.0000000000002p+0, 0x1p-104},
+};
+
+TEST(DoubleDouble, SumsAndProductsAreExact) {
+    for (const ExactCase& c : two_sum_cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "two_sum " << c.a << " " << c.b);
+        const double_double::Sum sum = double_double::two_sum(c.a, c.b);
+        EXPECT_EQ(bits(sum.hi), bits(c.hi));
+        EXPECT_EQ(bits(sum.lo), bits(c.lo));
+    }
+    for (const ExactCase& c : two_product_cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "two_product " << c.a << " " << c.b);
+        const double_double::Sum product = double_double::two_product(c.a, c.b);
+        EXPECT_EQ(bits(product.hi), bits(c.hi));
+        EXPECT_EQ(bits(product.lo), bits(c.lo));
+    }
+}
+
+// At a power of two the gap below (toward zero) is half the gap above: each
+// row's answer is whether hi + lo +- error stays strictly between the
+// midpoints around hi.
+struct RoundingTestCase {
+    double hi, lo, error;
+    bool rounds_to_hi;
+};
+constexpr RoundingTestCase rounding_test_cases[] = {
+    {0x1p+0, -0x1.cp-56, 0x1p-70, true},
+    {0x1p+0, -0x1.fffep-55, 0x1p-69, false},
+    {0x1p+0, 0x1.fcp-54, 0x1p-70, true},
+    {0x1p+0, 0x0p+0, 0x1p-54, false},
+    {0x1p+0, 0x0p+0, 0x1p-55, true},
+    {0x1.fffffffffffffp-1, 0x1.fep-55, 0x1p-70, true},
+    {0x1.fffffffffffffp-1, 0x1.ffff8p-55, 0x1p-70, false},
+    {-0x1p+0, 0x1p-55, 0x1p-70, true},
+    {-0x1p+0, 0x1.fffep-55, 0x1p-69, false},
+    {0x1p-10, -0x1p-65, 0x1p-74, true},
+    {0x1p-10, -0x1.ffcp-65, 0x1p-74, false},
+};
+
+TEST(DoubleDouble, RoundingTestTakesTheGapOnEachSideOfAPowerOfTwo) {
+    for (const RoundingTestCase& c : rounding_test_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hexfloat << "hi " << c.hi << " lo " << c.lo << " error " << c.error);
+        EXPECT_EQ(double_double::rounds_to_hi({c.hi, c.lo}, c.error), c.rounds_to_hi);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "geodesy/correctly_rounded_tables.h"
 #include "geodesy/double_double.h"
@@ -27,13 +28,21 @@ constexpr double cos_error_bound = 0x1p-70;
 constexpr double atan2_relative_error_bound = 0x1p-67;
 
 // Error bound of the exact path in units of its last limb: each series step
-// adds less than two units and no series here has more than 300 steps.
+// adds less than two units and no series here has more than 600 steps (the
+// longest, atan's at 1248 bits, has about 520).
 constexpr std::uint32_t exact_error_units = 4096;
 
-// Limb counts of the exact path: 288 bits of fraction, then 608 for the
-// (never yet seen) case the first cannot decide.
-constexpr int first_limbs = 10;
-constexpr int second_limbs = 20;
+// Limb counts of the exact path: 288 bits of fraction first, then twice as
+// many each time a count cannot decide, up to 40 limbs (1248 bits). cos x
+// and atan(y/x) are transcendental for these nonzero rational arguments
+// (Lindemann-Weierstrass), so never a midpoint, but nothing bounds how close
+// to one they come. A count can fail to decide only within 2^-160 ulp of a
+// midpoint at 288 bits (results are at least 2^-61), 2^-480 at 608 and
+// 2^-1120 at 1248: with fewer than 2^128 pairs of doubles, not one argument
+// is expected to need 608 bits, and should one need more than 1248 the
+// program stops rather than return a guess.
+constexpr int first_limbs = exact_value_limbs;
+constexpr int last_limbs = 40;
 
 // The integer nearest scaled (0 <= scaled < 2^31), exactly: adding 0.5
 // first could round up a value just below a half.
@@ -148,9 +157,16 @@ fixed_point::Fixed<N> atan_series(const fixed_point::Fixed<N>& t) {
     return subtract(plus, minus);
 }
 
-// cos x for 0 <= x <= 8 as +-cos r or +-sin r, x = k pi/2 + r.
+// |cos x| for 0 <= x <= 8, and its sign, as +-cos r or +-sin r with
+// x = k pi/2 + r.
 template <int N>
-fixed_point::Rounded exact_cos(double x) {
+struct SignedFixed {
+    fixed_point::Fixed<N> magnitude;
+    bool negative;
+};
+
+template <int N>
+SignedFixed<N> exact_cos_value(double x) {
     using namespace fixed_point;
     constexpr double two_over_pi = 0.6366197723675814;
     const auto k = static_cast<std::uint32_t>(x * two_over_pi + 0.5);
@@ -162,9 +178,20 @@ fixed_point::Rounded exact_cos(double x) {
     const bool odd = k % 2 == 1;
     bool negative = k % 4 == 1 || k % 4 == 2;
     if (odd && r_negative) negative = !negative;
-    Rounded result = round_to_double(cos_or_sin_series(r, odd), exact_error_units);
-    if (negative) result.value = -result.value;
-    return result;
+    return {cos_or_sin_series(r, odd), negative};
+}
+
+// cos x rounded at N limbs, and at twice as many while it cannot decide.
+template <int N>
+double exact_cos(double x) {
+    const SignedFixed<N> value = exact_cos_value<N>(x);
+    const fixed_point::Rounded result =
+        fixed_point::round_to_double(value.magnitude, exact_error_units);
+    if (!result.decided) {
+        if constexpr (N < last_limbs) return exact_cos<2 * N>(x);
+        std::abort();  // never, see last_limbs
+    }
+    return value.negative ? -result.value : result.value;
 }
 
 // The 53-bit integer mantissa m and exponent e of a positive double, a = m 2^e.
@@ -180,7 +207,7 @@ Mantissa mantissa_of(double a) {
 
 // As estimate_atan, from the exact quotient.
 template <int N>
-fixed_point::Rounded exact_atan(double a, double b, bool swapped) {
+fixed_point::Fixed<N> exact_atan_value(double a, double b, bool swapped) {
     using namespace fixed_point;
     const Mantissa ma = mantissa_of(a);
     const Mantissa mb = mantissa_of(b);
@@ -195,7 +222,20 @@ fixed_point::Rounded exact_atan(double a, double b, bool swapped) {
                         atan_series(quotient<N>(aligned_b - ma.m, aligned_b + ma.m)));
     }
     if (swapped) base = subtract(from_limbs<N>(tables::half_pi_limbs), base);
-    return round_to_double(base, exact_error_units);
+    return base;
+}
+
+// atan(a/b), or pi/2 - atan(a/b), rounded at N limbs, and at twice as many
+// while it cannot decide.
+template <int N>
+double exact_atan(double a, double b, bool swapped) {
+    const fixed_point::Rounded result =
+        fixed_point::round_to_double(exact_atan_value<N>(a, b, swapped), exact_error_units);
+    if (!result.decided) {
+        if constexpr (N < last_limbs) return exact_atan<2 * N>(a, b, swapped);
+        std::abort();  // never, see last_limbs
+    }
+    return result.value;
 }
 
 // y and x, both finite and positive, as the smaller a and the larger b of the
@@ -235,17 +275,22 @@ Estimate atan2_estimate(double y, double x) {
 }
 
 double cos_exact_path(double x) {
-    const double magnitude = std::fabs(x);
-    const fixed_point::Rounded first = exact_cos<first_limbs>(magnitude);
-    if (first.decided) return first.value;
-    return exact_cos<second_limbs>(magnitude).value;
+    return exact_cos<first_limbs>(std::fabs(x));
 }
 
 double atan2_exact_path(double y, double x) {
     const Ordered o = ordered(y, x);
-    const fixed_point::Rounded first = exact_atan<first_limbs>(o.a, o.b, o.swapped);
-    if (first.decided) return first.value;
-    return exact_atan<second_limbs>(o.a, o.b, o.swapped).value;
+    return exact_atan<first_limbs>(o.a, o.b, o.swapped);
+}
+
+ExactValue cos_exact_value(double x) {
+    const SignedFixed<first_limbs> value = exact_cos_value<first_limbs>(std::fabs(x));
+    return {value.magnitude, exact_error_units};
+}
+
+ExactValue atan2_exact_value(double y, double x) {
+    const Ordered o = ordered(y, x);
+    return {exact_atan_value<first_limbs>(o.a, o.b, o.swapped), exact_error_units};
 }
 
 double cos(double x) {

@@ -15,9 +15,14 @@
 // short series) to about 2^-70, with a bound on its error; when every value
 // within that bound rounds to the same double, that double is returned.
 // Otherwise (about one call in ten thousand) the value is computed again in
-// integer fixed-point arithmetic with 288 bits of fraction, and with 608 in
-// the case that even those cannot decide, which no argument has needed.
+// integer fixed-point arithmetic with 288 bits of fraction, and with twice as
+// many each time even those cannot decide (608, then 1248 bits), which no
+// argument has needed.
 #pragma once
+
+#include <cstdint>
+
+#include "geodesy/fixed_point.h"
 
 namespace korvale::correctly_rounded {
 
@@ -38,5 +43,16 @@ Estimate cos_estimate(double x);              // 0 <= x <= 8
 Estimate atan2_estimate(double y, double x);  // 0 < y, 0 < x, both finite, y/x >= 2^-60
 double cos_exact_path(double x);              // 2^-27 <= |x| <= 8
 double atan2_exact_path(double y, double x);  // as atan2_estimate
+
+// The exact path's value before rounding at its first precision (|cos x|,
+// or the result of atan2), and the bound of its error in units of its last
+// limb, for the tests that measure that error.
+inline constexpr int exact_value_limbs = 10;
+struct ExactValue {
+    fixed_point::Fixed<exact_value_limbs> value;
+    std::uint32_t error_units;
+};
+ExactValue cos_exact_value(double x);              // as cos_exact_path
+ExactValue atan2_exact_value(double y, double x);  // as atan2_exact_path
 
 }  // namespace korvale::correctly_rounded

@@ -53,15 +53,22 @@ inline double ulp(double a) {
 
 // Whether every real within `error` of hi + lo rounds to hi. hi must be the
 // nearest double to hi + lo, normal and nonzero; error >= 0.
+//
+// At a power of two the gap to the next double toward zero is half the gap
+// away from it, so both ends of the interval are tested against their own
+// side: hi + lo - error and hi + lo + error must lie strictly inside the
+// midpoints on either side of hi. The test makes no assumption about the
+// size of error; a larger one only sends more values to the exact path.
 inline bool rounds_to_hi(Sum value, double error) {
-    const double half_gap_up = ulp(value.hi) * 0.5;
-    // Below a power of two, the next double toward zero is half as far.
+    const double half_gap_away = ulp(value.hi) * 0.5;
     const bool power_of_two = (std::bit_cast<std::uint64_t>(value.hi) << 12) == 0;
+    const double half_gap_toward = power_of_two ? half_gap_away * 0.5 : half_gap_away;
     const bool toward_zero = (value.lo < 0.0) != (value.hi < 0.0);
-    const double half_gap = power_of_two && toward_zero ? half_gap_up * 0.5 : half_gap_up;
-    // Rounding cannot take a sum at or above half_gap below it, half_gap
-    // being a double: the test never passes wrongly.
-    return (value.lo < 0.0 ? -value.lo : value.lo) + error < half_gap;
+    const double distance = value.lo < 0.0 ? -value.lo : value.lo;
+    // Rounding cannot take a sum or difference at or above a half gap below
+    // it, each half gap being a double: the test never passes wrongly.
+    if (toward_zero) return distance + error < half_gap_toward;
+    return distance + error < half_gap_away && error - distance < half_gap_toward;
 }
 
 }  // namespace korvale::double_double

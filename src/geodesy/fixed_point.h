@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvale::fixed_point {
@@ -18,9 +19,9 @@ struct Fixed {
     std::array<std::uint32_t, N> limb{};
 };
 
-template <int N>
-Fixed<N> from_limbs(const std::uint32_t (&most_significant_first)[20]) {
-    static_assert(N <= 20);
+template <int N, std::size_t M>
+Fixed<N> from_limbs(const std::uint32_t (&most_significant_first)[M]) {
+    static_assert(N <= M);
     Fixed<N> result;
     for (int i = 0; i < N; ++i) result.limb[N - 1 - i] = most_significant_first[i];
     return result;

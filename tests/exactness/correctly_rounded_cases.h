@@ -60,6 +60,9 @@ inline constexpr CosCase cos_cases[] = {
     {0x1.0c152382d7365p+3, -0x1.ffffffffffff2p-2, 1.676e-01},
     {0x1.0c152382d7366p+3, -0x1.0000000000007p-1, 1.902e-01},
     {0x1.0c152382d7367p+3, -0x1.0000000000015p-1, 4.659e-02},
+    // Near a zero of cos, where a bound of the estimate 64 times too small
+    // rounds wrongly.
+    {0x1.8e08f0b14d58fp+0, 0x1.05ae4b86d34d2p-6, 1.944e-07},
     // The closest to a midpoint among 400000000 random arguments (seed 14).
     {0x1.381dce7f883b7p+1, -0x1.868c1dcfc1cd5p-1, 1.692e-09},
     {0x1.c5daaf89b39abp-1, 0x1.43acf77e1275ep-1, 9.350e-09},
@@ -97,6 +100,19 @@ inline constexpr Atan2Case atan2_cases[] = {
     {0x1.8p+1, 0x0.0000000000001p-1022, 0x1.921fb54442d18p+0, 2.242e-01},
     {0x1.388p+14, 0x1.c25c268497682p-44, 0x1.921fb54442d18p+0, 2.468e-01},
     {0x1.c25c268497682p-44, 0x1.388p+14, 0x1.70ef54646d497p-58, 2.328e-01},
+    // Ratios between 2^-10 and 2^-9 that a bound of the estimate 64 times
+    // too small rounds wrongly.
+    {0x1.0fd4568b5580bp+5, 0x1.375155584f6d6p+14, 0x1.bf0e695245c99p-10, 4.001e-07},
+    // Just below 2^-10: the rounding test must take the smaller gap below a
+    // power of two.
+    {0x1.e6a90189524f7p+2, 0x1.e6a8f765cce72p+12, 0x1.fffffffffffffp-11, 2.606e-07},
+    // Ratios from 2^-33 to 2^-30 (a bearing near the pole) whose atan rounds
+    // otherwise than the ratio, and one of them swapped: the shortcut for
+    // tiny ratios must not reach them.
+    {0x1.38afbfff62c53p-19, 0x1.791fa5f1c00f1p+12, 0x1.a8846d2d072d1p-32, 6.797e-05},
+    {0x1.89620e4e604cap-18, 0x1.582a1b7813cfcp+13, 0x1.249c39826470ap-31, 2.815e-04},
+    {0x1.5114efdc4b4e9p-19, 0x1.098db275e81acp+14, 0x1.44f47a5fde3edp-33, 1.940e-05},
+    {0x1.791fa5f1c00f1p+12, 0x1.38afbfff62c53p-19, 0x1.921fb5429a4d1p+0, 4.773e-02},
     // The closest to a midpoint among 400000000 random pairs of components of 0 to
     // 20000 km.
     {0x1.5ab021f825aeep+13, 0x1.9bd319fe06ef6p+11, 0x1.483916959b225p+0, 1.741e-09},

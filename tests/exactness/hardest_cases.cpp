@@ -13,6 +13,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,37 +105,23 @@ void print_cos_edges() {
         std::snprintf(text, sizeof text, "%a", x);
         print_row(precise, text);
     }
+    std::printf(
+        "    // Near a zero of cos, where a bound of the estimate 64 times too small\n"
+        "    // rounds wrongly.\n");
+    for (double x : {0x1.8e08f0b14d58fp+0}) {
+        mpfr_set_d(argument, x, MPFR_RNDN);
+        mpfr_cos(precise, argument, MPFR_RNDN);
+        std::snprintf(text, sizeof text, "%a", x);
+        print_row(precise, text);
+    }
     mpfr_clears(argument, precise, static_cast<mpfr_ptr>(nullptr));
 }
 
-void print_atan2_edges() {
-    const double pairs[][2] = {{1.0, 0.0},
-                               {1.0, 1.0},
-                               {0x1p-60, 1.0},
-                               {std::nextafter(0x1p-60, 0.0), 1.0},
-                               {std::nextafter(0x1p-60, 1.0), 1.0},
-                               {1.0, 0x1p-60},
-                               {1.0, std::nextafter(0x1p-60, 0.0)},
-                               {2.0, 5.0},
-                               {std::nextafter(2.0, 3.0), 5.0},
-                               {0x1p-9, 1.0},
-                               {std::nextafter(0x1p-9, 0.0), 1.0},
-                               {0x1.8p+1023, 0x1p+1023},
-                               {0x1.fffffffffffffp+1023, 0x1.5555555555555p+1022},
-                               {0x1p-1074, 0x1p-1073},
-                               {0x1p-1022, 0x1.8p-1021},
-                               {3.0, 0x1p-1074},
-                               // A north-south component of one ulp of a latitude difference
-                               // against the longest east-west one.
-                               {2.0e4, 1.0e-13},
-                               {1.0e-13, 2.0e4}};
+void print_atan2_rows(const char* comment, const std::vector<std::array<double, 2>>& pairs) {
     mpfr_t argument, second, precise;
     mpfr_inits2(300, argument, second, precise, static_cast<mpfr_ptr>(nullptr));
     char text[128];
-    std::printf(
-        "    // A zero component, equal components, the ratios where the methods\n"
-        "    // change (2^-60, 0.4, 1/512), subnormal and huge components, and the\n"
-        "    // program's most lopsided components.\n");
+    std::printf("%s", comment);
     for (const auto& yx : pairs) {
         mpfr_set_d(argument, yx[0], MPFR_RNDN);
         mpfr_set_d(second, yx[1], MPFR_RNDN);
@@ -143,6 +130,49 @@ void print_atan2_edges() {
         print_row(precise, text);
     }
     mpfr_clears(argument, second, precise, static_cast<mpfr_ptr>(nullptr));
+}
+
+void print_atan2_edges() {
+    print_atan2_rows(
+        "    // A zero component, equal components, the ratios where the methods\n"
+        "    // change (2^-60, 0.4, 1/512), subnormal and huge components, and the\n"
+        "    // program's most lopsided components.\n",
+        {{1.0, 0.0},
+         {1.0, 1.0},
+         {0x1p-60, 1.0},
+         {std::nextafter(0x1p-60, 0.0), 1.0},
+         {std::nextafter(0x1p-60, 1.0), 1.0},
+         {1.0, 0x1p-60},
+         {1.0, std::nextafter(0x1p-60, 0.0)},
+         {2.0, 5.0},
+         {std::nextafter(2.0, 3.0), 5.0},
+         {0x1p-9, 1.0},
+         {std::nextafter(0x1p-9, 0.0), 1.0},
+         {0x1.8p+1023, 0x1p+1023},
+         {0x1.fffffffffffffp+1023, 0x1.5555555555555p+1022},
+         {0x1p-1074, 0x1p-1073},
+         {0x1p-1022, 0x1.8p-1021},
+         {3.0, 0x1p-1074},
+         // A north-south component of one ulp of a latitude difference
+         // against the longest east-west one.
+         {2.0e4, 1.0e-13},
+         {1.0e-13, 2.0e4}});
+    print_atan2_rows(
+        "    // Ratios between 2^-10 and 2^-9 that a bound of the estimate 64 times\n"
+        "    // too small rounds wrongly.\n",
+        {{0x1.0fd4568b5580bp+5, 0x1.375155584f6d6p+14}});
+    print_atan2_rows(
+        "    // Just below 2^-10: the rounding test must take the smaller gap below a\n"
+        "    // power of two.\n",
+        {{0x1.e6a90189524f7p+2, 0x1.e6a8f765cce72p+12}});
+    print_atan2_rows(
+        "    // Ratios from 2^-33 to 2^-30 (a bearing near the pole) whose atan rounds\n"
+        "    // otherwise than the ratio, and one of them swapped: the shortcut for\n"
+        "    // tiny ratios must not reach them.\n",
+        {{0x1.38afbfff62c53p-19, 0x1.791fa5f1c00f1p+12},
+         {0x1.89620e4e604cap-18, 0x1.582a1b7813cfcp+13},
+         {0x1.5114efdc4b4e9p-19, 0x1.098db275e81acp+14},
+         {0x1.791fa5f1c00f1p+12, 0x1.38afbfff62c53p-19}});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Writes src/geodesy/correctly_rounded_tables.h: cos and sin of j/64 for j = 0
 // to 512 and atan of j/256 for j = 0 to 256, each as the double nearest the true
 // value plus the double nearest the rest, and pi/2 and pi/4 as 32-bit limbs
-// for the exact path, all from MPFR at 800 bits.
+// for the exact path, all from MPFR at 1600 bits.
 //
 //   build/tests/exactness/make_tables |
 //       clang-format --assume-filename=src/geodesy/correctly_rounded_tables.h >
@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr mpfr_prec_t precision = 800;
+constexpr mpfr_prec_t precision = 1600;
 constexpr int cos_table_last = 512;
 constexpr int atan_table_last = 256;
-constexpr int limb_count = 20;
+constexpr int limb_count = 40;
 
 // Prints value as "{hi, lo}" with hi the nearest double and lo the nearest
 // double to value - hi.
