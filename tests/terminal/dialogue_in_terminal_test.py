@@ -257,15 +257,19 @@ def check_continued(terminal, start, positions, prompt):
     wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
 
 
+def type_without_enter(terminal, prompt, typed):
+    """Types `typed` after `prompt` and waits until it shows, without Enter."""
+    if typed:
+        terminal.type_keys(typed)
+        wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed, "the typed text")
+
+
 def check_suspended_and_continued(positions, prompt, typed=""):
     """`typed` typed but not entered, then the suspend key: the shell takes
     the terminal, writes its lines and continues the program in the front.
     The terminal drops the unfinished line."""
     def check(terminal):
-        if typed:
-            terminal.type_keys(typed)
-            wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed,
-                       "the typed text")
+        type_without_enter(terminal, prompt, typed)
         start = len(terminal.output())
         terminal.press_suspend_key()
         check_continued(terminal, start, positions, prompt)
@@ -277,10 +281,7 @@ def check_stopped_and_continued(positions, prompt, typed=""):
     screen, SIGCONT: the typed text is still in the terminal, though no
     longer shown."""
     def check(terminal):
-        if typed:
-            terminal.type_keys(typed)
-            wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed,
-                       "the typed text")
+        type_without_enter(terminal, prompt, typed)
         start = len(terminal.output())
         terminal.stop_and_continue(OTHER_OUTPUT.encode())
         check_continued(terminal, start, positions, prompt)
