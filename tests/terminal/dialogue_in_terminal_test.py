@@ -27,6 +27,7 @@ import os
 import shlex
 import sys
 import tempfile
+import time
 from dataclasses import dataclass, field
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -255,6 +256,18 @@ def check_continued(terminal, start, positions, prompt):
 
     wait_until(prompt_after_other_output, f"the prompt {prompt!r} after the other output")
     wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+    # On a loaded machine the stop and the continuation can reach the
+    # program later than the test sends them: no key is typed until its
+    # output has been still for a moment, and the screen is then checked again.
+    wait_until(lambda: output_still(terminal), "the output to be still")
+    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+
+
+def output_still(terminal, seconds=0.5):
+    """Whether nothing was written to the terminal for `seconds`."""
+    before = len(terminal.output())
+    time.sleep(seconds)
+    return len(terminal.output()) == before
 
 
 def type_without_enter(terminal, prompt, typed):
