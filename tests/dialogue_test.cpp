@@ -327,6 +327,17 @@ TEST(WindowChanges, ACycleDrawsTheWholeScreenOnlyWhenTheWindowChangedSize) {
     }
 }
 
+// The whole screen with FROM latitude 45 entered, and the cursor after the
+// FROM longitude prompt.
+void expect_whole_screen_at_from_lng_prompt(const FakeConsole& console) {
+    ScreenRows rows;
+    rows.from_lat = from_lat_45;
+    rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
+    EXPECT_EQ(console.screen().all_rows(), rows.rows());
+    EXPECT_EQ(console.screen().cursor_row(), 22);
+    EXPECT_EQ(console.screen().cursor_column(), 34);
+}
+
 // Choosing field 2 in a window that has just shrunk: the screen cleared, the
 // line about the size as at start-up, each Enter looks again, and once the
 // window fits the whole screen comes back with the FROM longitude prompt
@@ -346,12 +357,7 @@ TEST(WindowChanges, AWindowTooSmallMidSessionWaitsAsAtStartUpThenDrawsTheScreenA
     EXPECT_EQ(console.transcript(), plain.substr(0, fourth_cycle) + wait +
                                         with_from_lat_45(start_up_drawing(plain)) +
                                         plain.substr(fourth_cycle));
-    ScreenRows rows;
-    rows.from_lat = from_lat_45;
-    rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
-    EXPECT_EQ(console.screen().all_rows(), rows.rows());
-    EXPECT_EQ(console.screen().cursor_row(), 22);
-    EXPECT_EQ(console.screen().cursor_column(), 34);
+    expect_whole_screen_at_from_lng_prompt(console);
 }
 
 // q at the line quits as q at the menu does; an end of input there is the
@@ -400,12 +406,7 @@ TEST(ContinuedAfterStop, DrawsTheWholeScreenAtOnceAndAsksAgain) {
                   plain.substr(0, c.asked_until) +
                       (c.with_from_lat ? with_from_lat_45(drawing) : drawing) +
                       plain.substr(c.cycle));
-        ScreenRows rows;
-        rows.from_lat = from_lat_45;
-        rows.prompt_row = "Enter FROM Longitude <ddmmss.s>:";
-        EXPECT_EQ(console.screen().all_rows(), rows.rows());
-        EXPECT_EQ(console.screen().cursor_row(), 22);
-        EXPECT_EQ(console.screen().cursor_column(), 34);
+        expect_whole_screen_at_from_lng_prompt(console);
     }
 }
 
