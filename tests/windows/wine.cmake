@@ -10,11 +10,20 @@ set(KORVALE_WINE_ENVIRONMENT
     "WINEDEBUG=-all"
     "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0)
+# The first test makes the prefix and starts a server that stays for the
+# whole run (see the script); the last one stops it.
+find_program(KORVALE_WINESERVER wineserver REQUIRED)
+add_test(NAME wine_prefix
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/start_wine_server.sh
+                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${KORVALE_WINESERVER})
 set_tests_properties(wine_prefix PROPERTIES
                      ENVIRONMENT "${KORVALE_WINE_ENVIRONMENT}"
                      FIXTURES_SETUP wine_prefix
                      TIMEOUT 300)
+add_test(NAME wine_server_stop COMMAND sh -c "\"$1\" -k; exit 0" sh ${KORVALE_WINESERVER})
+set_tests_properties(wine_server_stop PROPERTIES
+                     ENVIRONMENT "${KORVALE_WINE_ENVIRONMENT}"
+                     FIXTURES_CLEANUP wine_prefix)
 
 # korvale_wine_test(<test>...): run in that prefix, after it exists.
 function(korvale_wine_test)
