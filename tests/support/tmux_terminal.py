@@ -275,6 +275,10 @@ class TmuxTerminal(Terminal):
             group = int(file.read().rsplit(")", 1)[1].split()[5])
         if group <= 1:
             raise Failure(f"no foreground process group on the pane's tty ({group})")
+        # tmux itself continues a pane's first process as soon as it stops
+        # (unless by SIGTTIN or SIGTTOU), so where that process is in the
+        # group, the program may be continued, and draw, twice: once by tmux,
+        # maybe before the other lines, and once by the SIGCONT below.
         os.killpg(group, signal.SIGSTOP)
         tty = os.open(self.pane.show("#{pane_tty}"), os.O_WRONLY | os.O_NOCTTY)
         try:

@@ -256,9 +256,10 @@ def check_continued(terminal, start, positions, prompt):
 
     wait_until(prompt_after_other_output, f"the prompt {prompt!r} after the other output")
     wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
-    # On a loaded machine the stop and the continuation can reach the
-    # program later than the test sends them: no key is typed until its
-    # output has been still for a moment, and the screen is then checked again.
+    # The program may be continued twice, and draw the screen twice (tmux
+    # continues a stopped pane process of its own accord): no key is typed
+    # until its output has been still for a moment, and the screen is then
+    # checked again.
     wait_until(lambda: output_still(terminal), "the output to be still")
     wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
 
