@@ -85,6 +85,20 @@ std::vector<double> near_multiples_of_pi() {
     return arguments;
 }
 
+void print_cos_rows(const char* comment, const std::vector<double>& arguments) {
+    mpfr_t argument, precise;
+    mpfr_inits2(300, argument, precise, static_cast<mpfr_ptr>(nullptr));
+    char text[128];
+    std::printf("%s", comment);
+    for (double x : arguments) {
+        mpfr_set_d(argument, x, MPFR_RNDN);
+        mpfr_cos(precise, argument, MPFR_RNDN);
+        std::snprintf(text, sizeof text, "%a", x);
+        print_row(precise, text);
+    }
+    mpfr_clears(argument, precise, static_cast<mpfr_ptr>(nullptr));
+}
+
 void print_cos_edges() {
     std::vector<double> cos_arguments{
         cos_lowest, std::nextafter(cos_lowest, 0.0), cos_highest, std::nextafter(cos_highest, 9.0),
@@ -93,28 +107,14 @@ void print_cos_edges() {
         0x1.2p-6, std::nextafter(0x1.2p-6, 0.0), 0x1.0f8p+2, std::nextafter(0x1.0f8p+2, 0.0)};
     const std::vector<double> near_pi = near_multiples_of_pi();
     cos_arguments.insert(cos_arguments.end(), near_pi.begin(), near_pi.end());
-    mpfr_t argument, precise;
-    mpfr_inits2(300, argument, precise, static_cast<mpfr_ptr>(nullptr));
-    char text[128];
-    std::printf(
+    print_cos_rows(
         "    // The domain's ends and 8, the table points' switches, the doubles at\n"
-        "    // and beside the multiples of pi/2, pi and pi/3.\n");
-    for (double x : cos_arguments) {
-        mpfr_set_d(argument, x, MPFR_RNDN);
-        mpfr_cos(precise, argument, MPFR_RNDN);
-        std::snprintf(text, sizeof text, "%a", x);
-        print_row(precise, text);
-    }
-    std::printf(
+        "    // and beside the multiples of pi/2, pi and pi/3.\n",
+        cos_arguments);
+    print_cos_rows(
         "    // Near a zero of cos, where a bound of the estimate 64 times too small\n"
-        "    // rounds wrongly.\n");
-    for (double x : {0x1.8e08f0b14d58fp+0}) {
-        mpfr_set_d(argument, x, MPFR_RNDN);
-        mpfr_cos(precise, argument, MPFR_RNDN);
-        std::snprintf(text, sizeof text, "%a", x);
-        print_row(precise, text);
-    }
-    mpfr_clears(argument, precise, static_cast<mpfr_ptr>(nullptr));
+        "    // rounds wrongly.\n",
+        {0x1.8e08f0b14d58fp+0});
 }
 
 void print_atan2_rows(const char* comment, const std::vector<std::array<double, 2>>& pairs) {
