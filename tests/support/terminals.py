@@ -8,6 +8,7 @@ terminal of many editors, so it catches what tmux forgives.
 """
 
 import os
+import signal
 
 COLUMNS, ROWS = 80, 25
 KINDS = ("tmux", "xterm.js")
@@ -75,6 +76,21 @@ class Terminal:
         another process may, writes the bytes `other_output` to the terminal
         as another program on it would, then continues the group with
         SIGCONT."""
+        group = self.foreground_group()
+        os.killpg(group, signal.SIGSTOP)
+        tty = os.open(self.tty_name(), os.O_WRONLY | os.O_NOCTTY)
+        try:
+            os.write(tty, other_output)
+        finally:
+            os.close(tty)
+        os.killpg(group, signal.SIGCONT)
+
+    def foreground_group(self):
+        """The process group in the front of the program's terminal."""
+        raise NotImplementedError
+
+    def tty_name(self):
+        """The path of the program's terminal device."""
         raise NotImplementedError
 
     def output(self):

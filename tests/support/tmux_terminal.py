@@ -13,7 +13,6 @@ import fcntl
 import os
 import re
 import shlex
-import signal
 import struct
 import subprocess
 import termios
@@ -267,25 +266,21 @@ class TmuxTerminal(Terminal):
     def press_suspend_key(self):
         self.pane.send_keys("C-z")
 
-    def stop_and_continue(self, other_output):
+    def foreground_group(self):
         # The tty's foreground group, as the pane's first process sees it
         # (the eighth field of its stat line, after the command's name in
-        # parentheses).
+        # parentheses). tmux itself continues that process as soon as it
+        # stops (unless by SIGTTIN or SIGTTOU), so where it is in the group,
+        # the program may be continued, and draw, twice after a stop: once
+        # by tmux, maybe before the other lines, and once by the test.
         with open(f"/proc/{self.pane.show('#{pane_pid}')}/stat") as file:
             group = int(file.read().rsplit(")", 1)[1].split()[5])
         if group <= 1:
             raise Failure(f"no foreground process group on the pane's tty ({group})")
-        # tmux itself continues a pane's first process as soon as it stops
-        # (unless by SIGTTIN or SIGTTOU), so where that process is in the
-        # group, the program may be continued, and draw, twice: once by tmux,
-        # maybe before the other lines, and once by the SIGCONT below.
-        os.killpg(group, signal.SIGSTOP)
-        tty = os.open(self.pane.show("#{pane_tty}"), os.O_WRONLY | os.O_NOCTTY)
-        try:
-            os.write(tty, other_output)
-        finally:
-            os.close(tty)
-        os.killpg(group, signal.SIGCONT)
+        return group
+
+    def tty_name(self):
+        return self.pane.show("#{pane_tty}")
 
     def output(self):
         try:

@@ -13,7 +13,6 @@ import json
 import os
 import queue
 import shutil
-import signal
 import struct
 import subprocess
 import termios
@@ -135,15 +134,11 @@ class XtermTerminal(Terminal):
     def press_suspend_key(self):
         os.write(self._master, b"\x1a")
 
-    def stop_and_continue(self, other_output):
-        group = os.tcgetpgrp(self._master)
-        os.killpg(group, signal.SIGSTOP)
-        tty = os.open(self._slave_name, os.O_WRONLY | os.O_NOCTTY)
-        try:
-            os.write(tty, other_output)
-        finally:
-            os.close(tty)
-        os.killpg(group, signal.SIGCONT)
+    def foreground_group(self):
+        return os.tcgetpgrp(self._master)
+
+    def tty_name(self):
+        return self._slave_name
 
     def output(self):
         with self._lock:
