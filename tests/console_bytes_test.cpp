@@ -1,9 +1,11 @@
 #include "platform/console_bytes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -60,22 +62,70 @@ TEST_F(PipedStandardInput, AContinuationWakesTheWaitForALineOnceAndTheLineIsRead
     EXPECT_EQ(rest(input), "450000.0\n");
 }
 
-// A line that has begun is read to its end: a continuation in the middle
-// is reported before the next line, so the answer is never cut in two.
-TEST_F(PipedStandardInput, ALineBegunIsReadToItsEndBeforeTheContinuationIsReported) {
+// A continuation in the middle of a line is reported at the next wait, as
+// between lines (the terminal passes on a line begun with Ctrl-D), and
+// nothing of the line is lost: the read after it goes on where it stood.
+TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
     StandardInput input;
     type("45");
     EXPECT_EQ(input.read_byte(), '4');
     EXPECT_EQ(input.read_byte(), '5');
+    const unsigned before = input.continuations();
     continue_after_stop();
+    EXPECT_EQ(input.continuations(), before + 1);
     type("0000.0\n");
-    std::string line;
-    for (char byte = 0; byte != '\n';) line.push_back(byte = static_cast<char>(*input.read_byte()));
-    EXPECT_EQ(line, "0000.0\n");
     EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
-    type("q\n");
     end_input();
-    EXPECT_EQ(rest(input), "q\n");
+    EXPECT_EQ(rest(input), "0000.0\n");
+}
+
+// Standard input is a terminal of the test's own, in its usual line mode:
+// the terminal holds a line until Enter, as it does for a user typing.
+class TerminalStandardInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyboard_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(keyboard_, 0);
+        ASSERT_EQ(grantpt(keyboard_), 0);
+        ASSERT_EQ(unlockpt(keyboard_), 0);
+        const int terminal = open(ptsname(keyboard_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        saved_ = dup(STDIN_FILENO);
+        ASSERT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
+        close(terminal);
+    }
+    void TearDown() override {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+        close(keyboard_);
+    }
+
+    // Returns once the terminal has taken the keys, which it shows by
+    // echoing them.
+    void type(std::string_view keys) {
+        ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        std::string echoed;
+        char byte;
+        while (echoed.size() < keys.size() && read(keyboard_, &byte, 1) == 1) echoed += byte;
+        ASSERT_EQ(echoed, keys);
+    }
+    void press_enter() { ASSERT_EQ(write(keyboard_, "\n", 1), 1); }
+
+private:
+    int keyboard_ = -1;
+    int saved_ = -1;
+};
+
+// A half-typed answer that the terminal still holds is dropped; what is
+// typed after it is read as it comes.
+TEST_F(TerminalStandardInput, DroppingUnreadTypingEmptiesTheTerminalsLine) {
+    StandardInput input;
+    type("0740");
+    input.drop_unread_typing();
+    type("1");
+    press_enter();
+    EXPECT_EQ(input.read_byte(), '1');
+    EXPECT_EQ(input.read_byte(), '\n');
 }
 
 }  // namespace

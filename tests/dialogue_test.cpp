@@ -410,15 +410,94 @@ TEST(ContinuedAfterStop, DrawsTheWholeScreenAtOnceAndAsksAgain) {
     }
 }
 
+const std::string from_lng_prompt = "Enter FROM Longitude <ddmmss.s>: ";
+const std::string from_lng_74 = "<2> FROM lng =   74. 0.12.5";
+const std::string from_lng_zero = "<2> FROM lng =    0. 0. 0.0";
+
+// Stopped at the FROM longitude prompt and continued, the prompt asked again
+// on the whole screen: what the screen shows of the answer is what is read.
+// A half-typed answer that the terminal still holds is dropped, so the
+// whole answer typed again, or Enter alone, is read as it shows. A part
+// already read (passed on by Ctrl-D before the stop) is shown after the
+// prompt, as the terminal echoed it, and the answer goes on from there.
+TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
+    const std::string before = "1\n450000.0\n2\n";
+    struct Case {
+        const char* name;
+        const char* read_before_the_stop;
+        const char* held;  // typed without Enter, not read
+        const char* typed_after;
+        const char* shown_after_the_prompt;
+        const char* dropped;
+        const std::string& from_lng_row;  // row 8 after the answer
+        const std::string& asked_next;
+    } const cases[] = {
+        {"a half-typed answer, typed again whole", "", "0740", "0740012.5\n", "", "0740",
+         from_lng_74, menu_prompt},
+        {"a half-typed answer, then Enter alone: back to the menu", "", "0740", "\n", "", "0740",
+         from_lng_zero, menu_prompt},
+        {"a part read before the stop, then the rest", "0740", "", "012.5\n", "0740", "",
+         from_lng_74, menu_prompt},
+        {"a part read and more held: the held part dropped", "0740", "01", "012.5\n", "0740", "01",
+         from_lng_74, menu_prompt},
+        // The control character counts in the nine columns, so the answer is
+        // one character short and asked again.
+        {"a part read with a control character, shown as the terminal echoes it",
+         "07\x1b"
+         "40",
+         "", "012.5\n", "07^[40", "", from_lng_zero, from_lng_prompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConsole console(before + c.read_before_the_stop);
+        console.stop_and_continue(c.held);
+        console.type(c.typed_after);
+        EXPECT_FALSE(run_session(console, FakeWindow({WindowSize{80, 25}})));
+        // The prompt asked again on the screen drawn again, and what follows it.
+        const std::string& written = console.transcript();
+        ASSERT_EQ(count_of(written, "{kor_scrn}"), 2u);
+        const std::size_t asked_again = end_of(written, from_lng_prompt, 2);
+        EXPECT_GT(asked_again, written.rfind("{kor_scrn}"));
+        EXPECT_EQ(written.substr(asked_again, written.find('{', asked_again) - asked_again),
+                  c.shown_after_the_prompt);
+        EXPECT_EQ(console.dropped(),
+                  *c.dropped ? std::vector<std::string>{c.dropped} : std::vector<std::string>{});
+        EXPECT_EQ(console.screen().row(8).substr(0, from_lng_74.size()), c.from_lng_row);
+        EXPECT_EQ(console.screen().row(22) + " ", c.asked_next);
+    }
+}
+
+// Stopped while the screen is drawn (here in the "home" that starts the
+// cycle after 2 was chosen) and continued: the rest of that drawing is not
+// written, nor its commands run, and the whole screen is drawn once, with
+// the FROM longitude prompt.
+TEST(ContinuedAfterStop, WhileDrawingTheRestIsDroppedAndTheScreenDrawnOnce) {
+    const std::string typed = "1\n450000.0\n2\n";
+    const std::string plain = transcript_of(typed, FakeWindow());
+    const std::size_t menu_read = end_of(plain, menu_prompt, 2);
+    const std::size_t stopped_in = plain.find("{home}", menu_read) + std::string("{home}").size();
+    FakeConsole console(typed);
+    console.stop_and_continue_in_command(count_of(plain.substr(0, stopped_in), "{"));
+    EXPECT_FALSE(run_session(console, FakeWindow({WindowSize{80, 25}})));
+    EXPECT_EQ(console.transcript(), plain.substr(0, stopped_in) +
+                                        with_from_lat_45(start_up_drawing(plain)) +
+                                        plain.substr(menu_read));
+    expect_whole_screen_at_from_lng_prompt(console);
+}
+
 // Over a pipe the window's size is unknown: nothing could be drawn where it
 // belongs, so a continuation changes no byte and the answer is still read.
 TEST(ContinuedAfterStop, InAWindowOfUnknownSizeChangesNoByte) {
     const std::string typed = "1\n450000.0\n2\n";
-    FakeConsole console("1\n450000.0\n");
-    console.stop_and_continue();
-    console.type("2\n");
-    EXPECT_FALSE(run_session(console));
-    EXPECT_EQ(console.transcript(), transcript_of(typed, FakeWindow()));
+    for (const std::size_t stopped_after : {std::size_t{11}, std::size_t{6}}) {
+        SCOPED_TRACE(stopped_after == 11 ? "between two lines" : "in the middle of a line");
+        FakeConsole console(typed.substr(0, stopped_after));
+        console.stop_and_continue();
+        console.type(typed.substr(stopped_after));
+        EXPECT_FALSE(run_session(console));
+        EXPECT_EQ(console.transcript(), transcript_of(typed, FakeWindow()));
+        EXPECT_TRUE(console.dropped().empty());
+    }
 }
 
 // Continued in a window that is now too small, as after a shrink: the screen
@@ -432,10 +511,9 @@ TEST(ContinuedAfterStop, AWindowTooSmallGetsTheLineAboutTheSize) {
     FakeConsole console(typed);
     console.stop_and_continue();
     console.type("\n2\n");  // Enter at the line, once the window fits again
-    // Three cycles' looks, one when the stop is reported, the look that
-    // finds the window too small and the one after Enter.
-    EXPECT_FALSE(
-        run_session(console, FakeWindow({fits, fits, fits, short_window, short_window, fits})));
+    // Three cycles' looks, the look after the stop that finds the window
+    // too small and the one after Enter.
+    EXPECT_FALSE(run_session(console, FakeWindow({fits, fits, fits, short_window, fits})));
     EXPECT_EQ(console.transcript(),
               plain.substr(0, end_of(plain, menu_prompt, 2)) + "{cls}\r" + too_small("80x24") +
                   with_from_lat_45(start_up_drawing(plain)) +

@@ -33,9 +33,13 @@ void run_dialogue();
 // enlarge it, and draws nothing until it is large enough. When the window
 // has changed size by the start of a cycle, the same wait if it is now too
 // small, then the whole screen again as it stands, the dialogue unchanged.
-// So too, at once, when the input reports that the program was continued
-// after a stop while it waited for an answer (in a window of known size
-// only); the question is then asked again.
+// So too when the program has been continued after a stop (in a window of
+// known size only): the rest of a drawing under way is dropped, the whole
+// screen is drawn at the next cycle, or at once when the input reports the
+// continuation while it waits for an answer, and the question is asked
+// again, with what the terminal still held typed dropped and the part of
+// the answer already read shown after the prompt. Nothing is written while
+// the program is in the background of its terminal.
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window);
 

@@ -10,12 +10,16 @@
 namespace korvale {
 
 // Typed bytes from standard input, read in blocks, with the line ends of
-// the system. Throws ReadFailed.
+// the system. Throws ReadFailed. Where the system can stop and continue the
+// program, a continuation wakes a wait for input and is reported as
+// ContinuedAfterStop.
 class StandardInput : public ConsoleInput {
 public:
     StandardInput();
     ~StandardInput() override;
     std::optional<unsigned char> read_byte() override;
+    unsigned continuations() override;
+    void drop_unread_typing() override;
 
 private:
     class Reader;  // each system's own
@@ -28,6 +32,7 @@ class StandardOutput : public ConsoleOutput {
 public:
     StandardOutput();
     void write(std::string_view bytes) override;
+    void stop_while_in_background() override;
 };
 
 }  // namespace korvale

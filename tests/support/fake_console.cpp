@@ -68,17 +68,42 @@ std::vector<std::string> ScreenModel::all_rows() const {
     return result;
 }
 
+void FakeConsole::stop_and_continue(std::string_view held) {
+    const std::size_t at = typed_.size();
+    typed_ += held;
+    stops_.push_back({at, typed_.size()});
+}
+
+// Other lines cover the screen while the program is stopped.
+void FakeConsole::continue_after_stop() {
+    ++continuations_;
+    for (int line = 1; line <= 30; ++line) screen_.write("\nother output " + std::to_string(line));
+}
+
 std::optional<unsigned char> FakeConsole::read_byte() {
-    if (!continuations_.empty() && continuations_.front() == next_) {
-        continuations_.erase(continuations_.begin());
-        for (int line = 1; line <= 30; ++line)
-            screen_.write("\nother output " + std::to_string(line));
+    if (!stops_.empty() && stops_.front().at == next_) {
+        const Stop stop = stops_.front();
+        stops_.erase(stops_.begin());
+        held_end_ = stop.held_end;
+        if (!stop.already_continued) continue_after_stop();
         throw ContinuedAfterStop();
     }
     if (next_ == typed_.size()) return std::nullopt;
     const auto byte = static_cast<unsigned char>(typed_[next_++]);
     screen_.echo_typed(byte);
     return byte;
+}
+
+void FakeConsole::drop_unread_typing() {
+    if (next_ >= held_end_) return;
+    const std::size_t count = held_end_ - next_;
+    dropped_.push_back(typed_.substr(next_, count));
+    typed_.erase(next_, count);
+    held_end_ = next_;
+    for (Stop& stop : stops_) {
+        stop.at -= count;
+        stop.held_end -= count;
+    }
 }
 
 void FakeConsole::write(std::string_view bytes) {
@@ -92,6 +117,11 @@ void FakeConsole::run_screen_command(ScreenCommand command) {
     transcript_ += '}';
     commands_.push_back(command);
     screen_.run(command);
+    if (commands_.size() == stopped_in_command_) {
+        // Counted at once; the next read reports it, as the real input does.
+        continue_after_stop();
+        stops_.insert(stops_.begin(), {next_, next_, true});
+    }
 }
 
 std::size_t FakeConsole::commands_run(ScreenCommand command) const {

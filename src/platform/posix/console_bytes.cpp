@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -12,12 +14,16 @@ namespace korvale {
 namespace {
 
 // A pipe that gets one byte each time the program is continued after a
-// stop, so that a wait for typed input wakes up to draw the screen again.
-// Both ends are non-blocking, and neither is passed to the screen commands.
+// stop, so that a wait for typed input wakes up to draw the screen again,
+// and the count of those continuations. Both ends of the pipe are
+// non-blocking, and neither is passed to the screen commands.
 int continuation_pipe[2] = {-1, -1};
+std::atomic<unsigned> continued_count{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted inside a signal handler");
 
 extern "C" void note_continuation(int) {
     const int saved_errno = errno;
+    continued_count.fetch_add(1, std::memory_order_relaxed);
     const char note = 0;
     // A full pipe already holds a note: losing this one changes nothing.
     [[maybe_unused]] const ssize_t written = ::write(continuation_pipe[1], &note, 1);
@@ -50,6 +56,10 @@ int continuation_notes() {
     return notes;
 }
 
+unsigned continuations_so_far() {
+    return continued_count.load(std::memory_order_relaxed);
+}
+
 bool take_notes(int notes) {
     bool any = false;
     char drained[64];
@@ -57,9 +67,8 @@ bool take_notes(int notes) {
     return any;
 }
 
-// Continued in the background (bg), a drawing would land amid the shell's
-// own work. Output that is no terminal, or not the program's own terminal,
-// counts as the front.
+// Output that is no terminal, or not the program's own terminal, counts as
+// the front.
 bool in_foreground() {
     const pid_t front = tcgetpgrp(STDOUT_FILENO);
     return front < 0 || front == getpgrp();
@@ -74,9 +83,7 @@ public:
 
     std::optional<unsigned char> read_byte() {
         if (next_ == size_ && !fill()) return std::nullopt;
-        const auto byte = static_cast<unsigned char>(buffer_[next_++]);
-        line_begun_ = byte != '\n';
-        return byte;
+        return static_cast<unsigned char>(buffer_[next_++]);
     }
 
 private:
@@ -93,16 +100,16 @@ private:
     }
 
     // Waits until standard input has something to tell, a line or its end
-    // or a failure that the read then reports. A continuation is passed on
-    // only between lines: a line that has begun is read to its end first.
-    // The terminal holds back a line until Enter, so a line being typed
-    // is still there after the screen is drawn again.
+    // or a failure that the read then reports, or the program has been
+    // continued after a stop. Only a read that has used up every byte read
+    // so far waits, so a continuation never skips a byte: the read after
+    // it goes on where the input stood.
     void wait_for_input() {
         if (notes_ < 0) return;
         pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {notes_, POLLIN, 0}};
         bool stopped_again = false;
         for (;;) {
-            if (continued_ && !line_begun_) {
+            if (continued_) {
                 if (in_foreground()) {
                     take_notes(notes_);  // one drawing for every note so far
                     continued_ = false;
@@ -119,7 +126,7 @@ private:
                 }
             }
             if (::poll(waits, 2, -1) < 0) {
-                if (errno == EINTR) continue;  // a resize, say: the line goes on
+                if (errno == EINTR) continue;  // a resize, say: the wait goes on
                 return;
             }
             if (waits[1].revents != 0 && take_notes(notes_)) {
@@ -133,7 +140,6 @@ private:
 
     const int notes_;
     bool continued_ = false;
-    bool line_begun_ = false;
     char buffer_[4096];
     std::size_t size_ = 0;
     std::size_t next_ = 0;
@@ -146,6 +152,16 @@ std::optional<unsigned char> StandardInput::read_byte() {
     return reader_->read_byte();
 }
 
+unsigned StandardInput::continuations() {
+    return continuations_so_far();
+}
+
+// The terminal's own queue: a line being typed, and lines typed ahead. What
+// the program has read already is not the terminal's to drop.
+void StandardInput::drop_unread_typing() {
+    if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 StandardOutput::StandardOutput() = default;
 
 void StandardOutput::write(std::string_view bytes) {
@@ -156,6 +172,22 @@ void StandardOutput::write(std::string_view bytes) {
             throw WriteFailed(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The terminal's own rule for a writer in the background when it has the
+// tostop mode, whatever its mode: SIGTTOU to the whole process group, the
+// screen commands that run in it included. The stop returns only when the
+// program is continued; a continuation that leaves it in the background
+// (bg) stops it again. Where the stop does not take (SIGTTOU ignored, or a
+// group that no shell controls), the count of continuations has not moved
+// and the program goes on as the terminal lets it.
+void StandardOutput::stop_while_in_background() {
+    continuation_notes();  // so that a continuation is counted
+    while (!in_foreground()) {
+        const unsigned before = continuations_so_far();
+        kill(0, SIGTTOU);
+        if (continuations_so_far() == before) return;
     }
 }
 

@@ -46,6 +46,14 @@ std::optional<unsigned char> StandardInput::read_byte() {
     return reader_->read_byte();
 }
 
+// The console has no suspend: the program is never stopped and continued,
+// nor sent to the background.
+unsigned StandardInput::continuations() {
+    return 0;
+}
+
+void StandardInput::drop_unread_typing() {}
+
 // In binary mode, so that a line feed goes out as the one byte it is, as on
 // every other system, and not as CR LF.
 StandardOutput::StandardOutput() {
@@ -60,5 +68,7 @@ void StandardOutput::write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+void StandardOutput::stop_while_in_background() {}
 
 }  // namespace korvale

@@ -4,6 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,38 @@ const char* present_or_null(const char* text) {
 
 int put_byte(int byte) {
     return std::putchar(byte);
+}
+
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void note_continued(int) {
+    continued = 1;
+}
+
+// Output that is no terminal, or not this process's own terminal, counts
+// as the front.
+bool in_foreground() {
+    const pid_t front = tcgetpgrp(STDOUT_FILENO);
+    return front < 0 || front == getpgrp();
+}
+
+// The command runs in the program's process group. Sent to the background
+// with it (bg), it stops the group as the terminal stops a writer in the
+// background when it has the tostop mode, whatever its mode, and writes
+// once it is continued in the front (fg), so that nothing lands amid the
+// shell's work. Where the stop does not take (SIGTTOU ignored, or a group
+// that no shell controls), it writes as the terminal lets it.
+void wait_for_the_foreground() {
+    struct sigaction action {};
+    action.sa_handler = note_continued;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGCONT, &action, nullptr) != 0) return;
+    while (!in_foreground()) {
+        continued = 0;
+        kill(0, SIGTTOU);
+        if (!continued) return;
+    }
 }
 
 }  // namespace
@@ -79,8 +112,10 @@ Control blank_screen() {
 }
 
 void write_control(const Control& control) {
+    if (!control.present()) return;
+    wait_for_the_foreground();
     // tputs rather than a plain write: it honours the padding the entry asks for.
-    if (control.present()) tputs(control.text(), 1, put_byte);
+    tputs(control.text(), 1, put_byte);
     std::fflush(stdout);
 }
 
