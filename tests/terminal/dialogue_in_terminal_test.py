@@ -34,7 +34,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS,
-                            ZERO_FIGURES, describe_difference, expected_rows,
+                            TITLE_1, ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor, window_too_small)
 from terminals import KINDS, SKIPPED, Unavailable, describe_styled, open_terminal
 from tmux_terminal import Failure, wait_until
@@ -243,25 +243,27 @@ def resized_mid_session(size):
 OTHER_OUTPUT = "".join(f"other output {line}\n" for line in range(1, 31))
 
 
-def check_continued(terminal, start, positions, prompt):
+def check_continued(terminal, start, positions, prompt, shown=""):
     """After the other lines, written since the output's byte `start`, and
-    with no key pressed: the prompt again and the whole screen as the
+    with no key pressed: the prompt again, followed by `shown`, the part of
+    the answer the program has read already, and the whole screen as the
     session stands."""
     last_line = OTHER_OUTPUT.splitlines()[-1].encode()
+    asked = prompt + shown
 
     def prompt_after_other_output():
         written = terminal.output()[start:]
         other = written.find(last_line)
-        return other >= 0 and prompt.encode() in written[other:]
+        return other >= 0 and asked.encode() in written[other:]
 
-    wait_until(prompt_after_other_output, f"the prompt {prompt!r} after the other output")
-    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+    wait_until(prompt_after_other_output, f"the prompt {asked!r} after the other output")
+    wait_for_screen(terminal, expected_rows(positions, prompt=asked), prompt_cursor(asked))
     # The program may be continued twice, and draw the screen twice (tmux
     # continues a stopped pane process of its own accord): no key is typed
     # until its output has been still for a moment, and the screen is then
     # checked again.
     wait_until(lambda: output_still(terminal), "the output to be still")
-    wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+    wait_for_screen(terminal, expected_rows(positions, prompt=asked), prompt_cursor(asked))
 
 
 def output_still(terminal, seconds=0.5):
@@ -302,11 +304,12 @@ def check_stopped_and_continued(positions, prompt, typed=""):
     return check
 
 
-def stopped_and_continued(check_stop, answer):
+def stopped_and_continued(check_stop, answer="1000000.0"):
     """A stop at the menu with FROM latitude entered, and one at the FROM
     longitude prompt with 10000 typed; `check_stop` makes the check of one
-    stop from the positions, the prompt and the text typed. Then `answer`
-    must give FROM longitude 1000000.0, and q ends the run as usual."""
+    stop from the positions, the prompt and the text typed. The screen drawn
+    again shows no answer, and the half-typed one is gone: `answer` must
+    give FROM longitude 1000000.0, and q ends the run as usual."""
     p = next(e for e in EXAMPLES if e.number == 8).positions()
     lat, lng = {1: p[1]}, {1: p[1], 2: p[2]}
     return [
@@ -321,6 +324,142 @@ def stopped_and_continued(check_stop, answer):
          check_stop(lat, FIELDS[2].prompt, "10000")),
         (f"then {answer}: FROM lng 1000000.0 accepted",
          lambda terminal: check_step(terminal, Step("", answer, MENU_PROMPT, lng))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
+
+
+# The keys of a user who reads positions off a receiver: FROM latitude
+# 52 12 30.5, and a FROM longitude of 74 00 12.5 begun as 0740.
+RECEIVER_LAT = {1: (52, 12, 30.5)}
+RECEIVER_LNG = {**RECEIVER_LAT, 2: (74, 0, 12.5)}
+BEGUN = "0740"
+ERASE_KEY = "\x7f"  # BackSpace, the terminal's erase character
+END_OF_FILE_KEY = "\x04"  # Ctrl-D: passes a line begun on without Enter
+
+
+def receiver_lat_then_2():
+    return [
+        ("start-up screen", check_start_up),
+        ("choose 1", lambda terminal: check_step(terminal, Step("", "1", FIELDS[1].prompt))),
+        ("FROM lat 52 12 30.5 accepted", lambda terminal: check_step(
+            terminal, Step("", "52 12 30.5", MENU_PROMPT, RECEIVER_LAT))),
+        ("choose 2", lambda terminal: check_step(
+            terminal, Step("", "2", FIELDS[2].prompt, RECEIVER_LAT))),
+    ]
+
+
+def check_keys_change_nothing(keys, positions, prompt):
+    """`keys` typed at `prompt` leave the whole screen as it is: four
+    BackSpaces after a half-typed answer was dropped erase nothing, not
+    even the prompt's own blank."""
+    def check(terminal):
+        terminal.type_keys(keys)
+        wait_until(lambda: output_still(terminal), "the output to be still")
+        wait_for_screen(terminal, expected_rows(positions, prompt=prompt), prompt_cursor(prompt))
+    return check
+
+
+def half_typed_and_stopped_by_another_process():
+    """The program is the terminal's own process. With 0740 typed at the
+    FROM longitude prompt, another process stops it, writes over the
+    screen and continues it: the whole screen comes back with the answer
+    empty, and the terminal no longer holds 0740, so BackSpaces erase
+    nothing, the whole answer typed again is read as typed, and Enter
+    alone is the empty answer that goes back to the menu."""
+    prompt = FIELDS[2].prompt
+    return receiver_lat_then_2() + [
+        ("0740 typed, stopped and continued: the whole screen, the answer empty",
+         check_stopped_and_continued(RECEIVER_LAT, prompt, BEGUN)),
+        ("four BackSpaces erase nothing",
+         check_keys_change_nothing(ERASE_KEY * 4, RECEIVER_LAT, prompt)),
+        ("0740012.5 typed whole: FROM lng 74 00 12.5 accepted", lambda terminal: check_step(
+            terminal, Step("", "0740012.5", MENU_PROMPT, RECEIVER_LNG))),
+        ("choose 2 again", lambda terminal: check_step(
+            terminal, Step("", "2", prompt, RECEIVER_LNG))),
+        ("0740 typed, stopped and continued again",
+         check_stopped_and_continued(RECEIVER_LNG, prompt, BEGUN)),
+        ("Enter alone: back to the menu, FROM lng unchanged", lambda terminal: check_step(
+            terminal, Step("", "", MENU_PROMPT, RECEIVER_LNG))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
+
+
+def check_begun_line_suspended(positions, prompt, typed):
+    """`typed` passed on with Ctrl-D, then the suspend key: the shell writes
+    its lines and brings the program back with fg, which draws the whole
+    screen at once with the part read after the prompt."""
+    def check(terminal):
+        type_without_enter(terminal, prompt, typed)
+        terminal.type_keys(END_OF_FILE_KEY)
+        # Ctrl-D shows nothing: the program reads the part in a moment.
+        time.sleep(0.3)
+        start = len(terminal.output())
+        terminal.press_suspend_key()
+        check_continued(terminal, start, positions, prompt, shown=typed)
+    return check
+
+
+def begun_line_then_suspended():
+    prompt = FIELDS[2].prompt
+    return receiver_lat_then_2() + [
+        ("0740, Ctrl-D, Ctrl-Z, other output, fg: the whole screen, 0740 after the prompt",
+         check_begun_line_suspended(RECEIVER_LAT, prompt, BEGUN)),
+        ("012.5 and Enter: FROM lng 74 00 12.5 accepted", lambda terminal: check_step(
+            terminal, Step("", "012.5", MENU_PROMPT, RECEIVER_LNG))),
+        ("q clears the screen, exit status 0", check_quit),
+    ]
+
+
+# Printed by the shell right after bg and right before fg.
+AFTER_BG, BEFORE_FG = "-- after bg --", "-- before fg --"
+# Long enough for the screen command under way to want the terminal.
+BACKGROUND_S = 2.0
+# A command interpreter that waits 0.4 s before it runs each screen command,
+# so that the suspend key always lands while the screen is being drawn.
+SLOW_INTERPRETER = ('slow=$(mktemp -d); '
+                    "printf '#!/bin/sh\\nsleep 0.4\\nexec \"$2\"\\n' >\"$slow/sh\"; "
+                    'chmod +x "$slow/sh"; export COMSPEC="$slow/sh"; ')
+# A shell with job control that sends the program to the background with bg
+# each time the suspend key stops it, and after a while brings it back with
+# fg.
+SUSPENDED_THEN_BACKGROUND = (
+    SLOW_INTERPRETER
+    + 'set -m; "$0"; status=$?; '
+    'while [ "$status" -gt 128 ] && [ "$(kill -l "$status")" = TSTP ]; do '
+    f'printf %s {shlex.quote(OTHER_OUTPUT)}; bg >/dev/null; echo {shlex.quote(AFTER_BG)}; '
+    f'sleep {BACKGROUND_S}; echo {shlex.quote(BEFORE_FG)}; fg >/dev/null; status=$?; done; '
+    'rm -r "$slow"; exit "$status"')
+
+
+def check_suspended_while_drawing(terminal):
+    """2 and Enter at the menu, and the suspend key while the program draws
+    the next cycle: nothing of the program reaches the terminal between bg
+    and fg, and after fg the whole screen is drawn exactly once, with the
+    FROM longitude prompt."""
+    start = len(terminal.output())
+    terminal.type_line("2")
+    time.sleep(0.2)  # within the first command's wait
+    terminal.press_suspend_key()
+    wait_until(lambda: BEFORE_FG.encode() in terminal.output()[start:], "fg", limit_s=20)
+    written = terminal.output()[start:]
+    in_background = written[written.index(AFTER_BG.encode()) + len(AFTER_BG):
+                            written.index(BEFORE_FG.encode())]
+    if in_background.strip(b"\r\n"):
+        raise Failure(f"written while in the background: {in_background!r}")
+    check_continued(terminal, start, RECEIVER_LAT, FIELDS[2].prompt)
+    wait_until(lambda: output_still(terminal, 1.0), "the output to be still", limit_s=20)
+    after_fg = terminal.output()[start:].split(BEFORE_FG.encode(), 1)[1]
+    drawings = after_fg.count(TITLE_1.encode())
+    if drawings != 1:
+        raise Failure(f"{drawings} drawings of the screen after fg, expected 1")
+
+
+def suspended_while_drawing():
+    return receiver_lat_then_2()[:3] + [
+        ("2, Ctrl-Z while drawing, bg, fg: nothing in the background, one drawing after fg",
+         check_suspended_while_drawing),
+        ("0740012.5: FROM lng 74 00 12.5 accepted", lambda terminal: check_step(
+            terminal, Step("", "0740012.5", MENU_PROMPT, RECEIVER_LNG))),
         ("q clears the screen, exit status 0", check_quit),
     ]
 
@@ -423,13 +562,19 @@ def sessions():
                 resized_mid_session((COLUMNS, ROWS - 3))),
         Session("80x25 narrowed to 70x25 mid-session and widened back", (COLUMNS, ROWS),
                 resized_mid_session((COLUMNS - 10, ROWS))),
-        # The suspend key drops the unfinished line: the whole answer again.
+        # The suspend key drops the unfinished line, and so does the program
+        # after another process's stop: the whole answer again.
         Session("suspended with Ctrl-Z, other output in the shell, fg", (COLUMNS, ROWS),
-                stopped_and_continued(check_suspended_and_continued, "1000000.0"),
+                stopped_and_continued(check_suspended_and_continued),
                 shell=SUSPENDED_IN_A_SHELL),
-        # SIGSTOP keeps it: only the rest, and the line is read whole.
         Session("stopped by SIGSTOP, other output, continued by SIGCONT", (COLUMNS, ROWS),
-                stopped_and_continued(check_stopped_and_continued, "00.0")),
+                stopped_and_continued(check_stopped_and_continued)),
+        Session("0740 half typed, stopped and continued by another process", (COLUMNS, ROWS),
+                half_typed_and_stopped_by_another_process()),
+        Session("0740 passed on by Ctrl-D, suspended, fg", (COLUMNS, ROWS),
+                begun_line_then_suspended(), shell=SUSPENDED_IN_A_SHELL),
+        Session("suspended while drawing, slow screen commands, bg then fg", (COLUMNS, ROWS),
+                suspended_while_drawing(), shell=SUSPENDED_THEN_BACKGROUND),
     ]
 
 

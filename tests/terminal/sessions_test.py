@@ -12,9 +12,11 @@ Usage: sessions_test.py KORVALE_EXECUTABLE
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 from dataclasses import dataclass, field
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -272,6 +274,37 @@ def check_opening_bytes_and_quit(korvale, recorder):
         raise Failure(f"output ends {run.output[-len(ending):]!r}, expected {ending!r}")
 
 
+def check_stops_over_pipes_change_no_byte(korvale, recorder):
+    """Stopped and continued between two answers and in the middle of one,
+    over pipes the program writes the very bytes of a run without stops:
+    nothing can be drawn again where the window's size is unknown, and
+    nothing typed is lost or read twice."""
+    example = next(e for e in EXAMPLES if e.number == 8)
+    answers = [answer for number, position in example.positions().items()
+               for answer in (FIELDS[number].menu_answer, typed_answer(position))] + ["q"]
+    plain = run_korvale(korvale, recorder, answers)
+    keyboard = "".join(answer + "\n" for answer in answers).encode()
+    between, within = len(b"1\n450000.0\n"), len(b"1\n450000.0\n2\n1000")
+    environment = dict(os.environ, COMSPEC=recorder)
+    program = subprocess.Popen(program_command(korvale), stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+    try:
+        for start, end in ((0, between), (between, within)):
+            program.stdin.write(keyboard[start:end])
+            program.stdin.flush()
+            time.sleep(0.3)  # the program reads what was typed and waits
+            program.send_signal(signal.SIGSTOP)
+            time.sleep(0.1)
+            program.send_signal(signal.SIGCONT)
+        output, errors = program.communicate(keyboard[within:], timeout=RUN_LIMIT_S)
+    finally:
+        program.kill()
+    if (program.returncode, output, errors.decode()) != (plain.status, plain.output, plain.errors):
+        raise Failure(f"with stops: status {program.returncode}, {len(output)} bytes, "
+                      f"errors {errors!r}; without: status {plain.status}, "
+                      f"{len(plain.output)} bytes")
+
+
 @dataclass(frozen=True)
 class Fault:
     name: str
@@ -317,7 +350,8 @@ CHECKS = (
        ("rejected answers ask again, an empty one goes back to the menu",
         check_rejected_and_empty_answers),
        ("menu answers: only the first character counts", check_menu_answers),
-       ("opening bytes, start-up commands and the quit", check_opening_bytes_and_quit)]
+       ("opening bytes, start-up commands and the quit", check_opening_bytes_and_quit),
+       ("stopped and continued over pipes: the same bytes", check_stops_over_pipes_change_no_byte)]
     + [(f"fault: {fault.name}", check_fault(fault)) for fault in FAULTS])
 
 
