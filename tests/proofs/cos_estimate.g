@@ -20,8 +20,10 @@
 #   most, the slack p1 and p2 below. Halving z is exact but below the normal
 #   range, where it is off by at most 2^-1075 (p0).
 # - The table: chi + clo is within 2^-108 of cos(j/64) and shi + slo of
-#   sin(j/64), |clo|, |slo| <= 2^-54 (checked against MPFR by
-#   CorrectlyRoundedTables.AreWithinTheirErrorBoundOfMpfr).
+#   sin(j/64) (checked against MPFR by
+#   CorrectlyRoundedTables.AreWithinTheirErrorBoundOfMpfr); |chi|, |shi| <= 1
+#   and |clo|, |slo| <= 2^-54, limits that run_proofs.py puts in the goal
+#   and checks every entry of cos_sin_table against.
 # - The series: for |z| <= 1/128 the Taylor series of cos z and sin z
 #   alternate with terms falling in size, so each sum stops within its first
 #   omitted term: |ec| <= z^10/10! < 2^-91, |es| <= z^11/11! < 2^-102.
@@ -81,7 +83,8 @@ cos_z = 1 - Mw / 2 + Mcos_rest + ec;
 sin_z = z + Msin_rest + es;
 cos_x = C * cos_z - S * sin_z;
 
-{ |z_in| <= 1b-7 /\ |chi_in| <= 1 /\ |shi_in| <= 1 /\ |clo_in| <= 1b-54 /\ |slo_in| <= 1b-54
+{ |z_in| <= 1b-7 /\ |chi_in| <= @TABLE_HI_MAX@ /\ |shi_in| <= @TABLE_HI_MAX@
+  /\ |clo_in| <= @TABLE_LO_MAX@ /\ |slo_in| <= @TABLE_LO_MAX@
   /\ |dc| <= 1b-108 /\ |ds| <= 1b-108 /\ |ec| <= 1b-91 /\ |es| <= 1b-102
   /\ |p0| <= 1b-1075 /\ |p1| <= 1b-1070 /\ |p2| <= 1b-1070
   -> |estimate - cos_x| <= @BOUND@ }

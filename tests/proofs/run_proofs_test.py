@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Checks run_proofs.py, the runner of the Gappa proofs, by planting in a
+stand-in source tree each fault it exists to catch and seeing it fail.
+
+The stand-in is fixtures/ (a small correctly_rounded.cpp and double_double.h,
+and two-line Gappa scripts in the place of the proofs) with a tables header
+made here, copied into a scratch tree for each case. Its constants have
+values of their own, so the bound a proof is given shows which constant the
+runner read.
+
+Usage: run_proofs_test.py             (the cases that need no Gappa)
+       run_proofs_test.py --gappa PATH (those that run Gappa; a PATH ending
+                                        in NOTFOUND skips them with status 77)
+"""
+
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, os.pardir, "support"))
+sys.path.insert(0, HERE)
+from checks import run_checks
+import run_proofs
+
+RUNNER = os.path.join(HERE, "run_proofs.py")
+FIXTURES = os.path.join(HERE, "fixtures")
+CODE = "src/geodesy/correctly_rounded.cpp"
+RUN_LIMIT_S = 60
+
+# The constant each proof must prove, as the stand-in writes it, and the
+# bound the runner must give Gappa for it.
+BOUNDS = {
+    "cos": ("cos_error_bound", "0x1p-53", 2.0**-53),
+    "atan": ("atan2_relative_error_bound", "0x1p-52", 2.0**-52 * (1 - 2.0**-49)),
+}
+# A proof and its arguments, a group for atan.
+PROOF_ARGUMENTS = {"cos": ["cos"], "atan": ["atan", "1-256"]}
+
+gappa = None
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(what, found, wanted):
+    if found != wanted:
+        raise Failure(f"{what}: expected {wanted!r}, found {found!r}")
+
+
+def expect_in(what, part, text):
+    if part not in text:
+        raise Failure(f"{what}: {part!r} not found in:\n{text}")
+
+
+def tables_header(atan_points=257, changes=()):
+    """A tables header like the code's: cos_sin_table of 513 points and
+    atan_table of atan_points, each entry hi and a lo of 0, then `changes`,
+    (old, new) replacements made in its text."""
+    def pair(value):
+        return "{" + value.hex() + ", " + (0.0).hex() + "}"
+
+    cos_sin = ["    {" + pair(math.cos(j / 64)) + ", " + pair(math.sin(j / 64)) + "},"
+               for j in range(513)]
+    atan = ["    " + pair(math.atan(j / 256)) + "," for j in range(atan_points)]
+    text = "\n".join(["inline constexpr CosSinEntry cos_sin_table[513] = {", *cos_sin, "};",
+                      "", f"inline constexpr DoubleDouble atan_table[{atan_points}] = {{",
+                      *atan, "};", ""])
+    for old, new in changes:
+        text = replace_once(text, old, new)
+    return text
+
+
+def replace_once(text, old, new):
+    if text.count(old) != 1:
+        raise Failure(f"the fixture does not hold {old!r} once")
+    return text.replace(old, new)
+
+
+class Tree:
+    """A scratch copy of the stand-in source tree."""
+
+    def __init__(self, work, name, tables=None):
+        self.path = os.path.join(work, name)
+        shutil.copytree(FIXTURES, self.path)
+        self.write(run_proofs.TABLES, tables if tables is not None else tables_header())
+
+    def file(self, path):
+        return os.path.join(self.path, path)
+
+    def read(self, path):
+        with open(self.file(path)) as f:
+            return f.read()
+
+    def write(self, path, text):
+        with open(self.file(path), "w") as f:
+            f.write(text)
+
+    def edit(self, path, old, new):
+        self.write(path, replace_once(self.read(path), old, new))
+
+    def run(self, *arguments):
+        """The runner's exit status, output and error output on this tree."""
+        run = subprocess.run([sys.executable, RUNNER, self.path, *arguments],
+                             capture_output=True, text=True, timeout=RUN_LIMIT_S)
+        return run.returncode, run.stdout, run.stderr
+
+    def proof(self, which, *options):
+        return self.run(*PROOF_ARGUMENTS[which], *options)
+
+
+def expect_fails(what, result, message):
+    status, out, errors = result
+    if status != 1 or message not in errors:
+        raise Failure(f"{what}: expected status 1 and {message!r}, found status {status}, "
+                      f"output {out!r}, error output {errors!r}")
+
+
+def expect_passes(what, result):
+    status, out, errors = result
+    if status != 0:
+        raise Failure(f"{what}: status {status}, output {out!r}, error output {errors!r}")
+    return out
+
+
+# ---- The cases that need no Gappa.
+
+def case_the_fixture_tree_matches_its_proofs():
+    with tempfile.TemporaryDirectory() as work:
+        expect_passes("match on the untouched stand-in", Tree(work, "tree").run("match"))
+
+
+def case_each_proof_reads_its_own_constant():
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree")
+        for which, (constant, _, goal) in BOUNDS.items():
+            printed = expect_passes(f"{which} --print", tree.proof(which, "--print"))
+            bounds = re.findall(r"<= (0x\S+) \}", printed)
+            expect(f"the bound the {which} proof is given (from {constant})", bounds,
+                   [goal.hex()])
+
+
+def make_change(tree, name, comment_only):
+    """Changes the body of function `name` where the stand-in defines it:
+    a statement more, or only a comment and spacing."""
+    for path in run_proofs.DIGESTED:
+        text = tree.read(path)
+        match = re.search(run_proofs.definition(name), text, re.M)
+        if match:
+            added = ("    // a comment\n\n" if comment_only
+                     else "    static_cast<void>(0.0);\n")
+            tree.write(path, text[:match.end()] + added + text[match.end():])
+            return
+    raise Failure(f"the stand-in defines no function {name}")
+
+
+def case_a_stale_digest_fails_whichever_of_its_scripts_digests_it_is():
+    with tempfile.TemporaryDirectory() as work:
+        for which in run_proofs.PROOFS:
+            script = f"{run_proofs.SCRIPTS}/{run_proofs.PROOFS[which].script}"
+            with open(os.path.join(FIXTURES, script)) as f:
+                names = re.findall(r"^# code digest: (\w+) ", f.read(), re.M)
+            if len(names) < 3:
+                raise Failure(f"{script} of the stand-in records fewer than 3 digests")
+            for name in names:
+                tree = Tree(work, f"{which}-{name}")
+                make_change(tree, name, comment_only=False)
+                stale = f"{name} has changed since its proof was written"
+                expect_fails(f"match, {name} changed", tree.run("match"), stale)
+                expect_fails(f"the {which} proof, {name} changed",
+                             tree.proof(which, "--print"), stale)
+                tree = Tree(work, f"{which}-{name}-comment")
+                make_change(tree, name, comment_only=True)
+                expect_passes(f"match, a comment added to {name}", tree.run("match"))
+
+
+def case_a_table_point_left_out_fails():
+    """Each table the runner reads whole; every point of atan_table in one
+    group, every entry of cos_sin_table within the cos proof's limits."""
+    atan_3 = "{" + math.atan(3 / 256).hex() + ", "
+    cos_7 = "{" + math.cos(7 / 64).hex() + ", " + (0.0).hex() + "}"
+    cases = [
+        ("atan_table one point longer than its groups", tables_header(atan_points=258),
+         "leave out table points j = [257] of atan_table[258]"),
+        ("atan_table one point shorter than its groups", tables_header(atan_points=256),
+         "names table points j = [256], beyond atan_table[256]"),
+        ("an atan_table entry the runner cannot read",
+         tables_header(changes=[(atan_3, "{0.01171875, ")]),
+         "atan_table[257] holds 256 entries"),
+        ("a cos_sin_table entry beyond the cos proof's limits",
+         tables_header(changes=[(cos_7, "{" + math.cos(7 / 64).hex() + ", 0x1p-53}")]),
+         "cos_sin_table[j] for j = [7] lies outside"),
+    ]
+    with tempfile.TemporaryDirectory() as work:
+        for number, (what, tables, message) in enumerate(cases):
+            tree = Tree(work, str(number), tables)
+            expect_fails(f"match, {what}", tree.run("match"), message)
+            which = "cos" if "cos_sin_table" in message else "atan"
+            expect_fails(f"the {which} proof, {what}", tree.proof(which, "--print"), message)
+    # A gap between groups, which the code's groups could leave.
+    expect("the points that groups 0 and 2-256 leave out of 257",
+           run_proofs.points_left_out({"0": (0, 0), "2-256": (2, 256)}, 257), ([1], []))
+
+
+# ---- The cases that run Gappa.
+
+def case_the_fixture_proofs_hold():
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree")
+        for which, arguments in [("cos", ["cos"]), ("atan", ["atan", "0"]),
+                                 ("atan", ["atan", "1-256"])]:
+            out = expect_passes(" ".join(arguments), tree.run(*arguments, "--gappa", gappa))
+            expect_in(" ".join(arguments), f"({BOUNDS[which][2].hex()})", out)
+
+
+def case_a_false_bound_fails():
+    with tempfile.TemporaryDirectory() as work:
+        for which, (constant, value, _) in BOUNDS.items():
+            tree = Tree(work, which)
+            tree.edit(CODE, f"{constant} = {value};", f"{constant} = 0x1p-54;")
+            expect_fails(f"the {which} proof with {constant} = 2^-54",
+                         tree.proof(which, "--gappa", gappa), "Gappa could not prove")
+
+
+def case_a_hint_that_is_not_an_identity_fails():
+    # The hint makes Gappa take the error for 0: it warns, then "proves" a
+    # bound that is false.
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree")
+        tree.edit(CODE, "cos_error_bound = 0x1p-53;", "cos_error_bound = 0x1p-60;")
+        script = f"{run_proofs.SCRIPTS}/cos_estimate.g"
+        tree.write(script, tree.read(script) + "x - x_in -> 0 * x_in;\n")
+        text = expect_passes("cos --print", tree.proof("cos", "--print"))
+        alone = subprocess.run([gappa], input=text, capture_output=True, text=True,
+                               timeout=RUN_LIMIT_S)
+        expect("Gappa's own status on the false bound with the hint", alone.returncode, 0)
+        expect_in("Gappa's warning", "Difference:", alone.stdout + alone.stderr)
+        expect_fails("the cos proof with the hint", tree.proof("cos", "--gappa", gappa),
+                     "Difference:")
+
+
+WITHOUT_GAPPA = [case_the_fixture_tree_matches_its_proofs,
+                 case_each_proof_reads_its_own_constant,
+                 case_a_stale_digest_fails_whichever_of_its_scripts_digests_it_is,
+                 case_a_table_point_left_out_fails]
+WITH_GAPPA = [case_the_fixture_proofs_hold,
+              case_a_false_bound_fails,
+              case_a_hint_that_is_not_an_identity_fails]
+
+
+def main():
+    global gappa
+    cases = WITHOUT_GAPPA
+    if sys.argv[1:2] == ["--gappa"]:
+        gappa = sys.argv[2] if len(sys.argv) > 2 else ""
+        if not gappa or gappa.endswith("NOTFOUND"):
+            print("skipped: Gappa not found (Debian package gappa)")
+            return 77
+        cases = WITH_GAPPA
+    return run_checks([(case.__name__[len("case_"):].replace("_", " "), case)
+                       for case in cases], Failure)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
