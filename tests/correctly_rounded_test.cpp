@@ -79,21 +79,26 @@ struct DecidingCount {
     double expected;
 };
 constexpr DecidingCount deciding_counts[] = {
+    // Near a midpoint: 4 limbs too few, whether first or after 1 and 2.
     {0.0, 0x1.6a09e667f3bcdp-27, 4, 8, 0x1.fffffffffffffp-1},
     {0.0, 0x1.6a09e667f3bcdp-27, 1, 8, 0x1.fffffffffffffp-1},
     {0.0, 0x1.6a09e667f3bcdp-27, 10, 10, 0x1.fffffffffffffp-1},
+    // The hardest cases of the tables: 4 limbs enough.
     {0.0, 0x1.1c7fba68b550cp+1, 1, 4, -0x1.369c102fd263ep-1},
-    {0.0, 0x1.921fb54442d18p+0, 2, 8, 0x1.1a62633145c07p-54},
     {0x1.5ab021f825aeep+13, 0x1.9bd319fe06ef6p+11, 2, 4, 0x1.483916959b225p+0},
+    // Results below 2^-3: 4 limbs too few.
+    {0.0, 0x1.921fb54442d18p+0, 2, 8, 0x1.1a62633145c07p-54},
     {0x1p-60, 0x1p+0, 1, 8, 0x1p-60},
 };
 
 TEST(CorrectlyRoundedExactPath, DecidesAtTheFirstCountThatCan) {
     for (const DecidingCount& c : deciding_counts) {
-        SCOPED_TRACE(testing::Message() << std::hexfloat << (c.y == 0.0 ? "cos " : "atan2 ") << c.y
-                                        << " " << c.x << " from " << c.first << " limbs");
-        const cr::ExactPathResult result = c.y == 0.0
-                                               ? cr::cos_exact_path_from(c.first, c.x)
+        const bool cos = c.y == 0.0;
+        testing::Message call;
+        call << std::hexfloat << (cos ? "cos " : "atan2 ");
+        if (!cos) call << c.y << " ";
+        SCOPED_TRACE(call << c.x << " from " << c.first << " limbs");
+        const cr::ExactPathResult result = cos ? cr::cos_exact_path_from(c.first, c.x)
                                                : cr::atan2_exact_path_from(c.first, c.y, c.x);
         EXPECT_EQ(result.limbs, c.decided);
         EXPECT_EQ(bits(result.value), bits(c.expected));
