@@ -101,31 +101,47 @@ double error_units(const fixed_point::Fixed<cr::exact_value_limbs>& value, mpfr_
     return std::fabs(mpfr_get_d(fixed.get(), MPFR_RNDN));
 }
 
+// The exact path's error in units, measured against MPFR, and the
+// allowance the code gives it.
+struct ExactError {
+    double units;
+    std::uint32_t allowance;
+};
+
+ExactError cos_exact_error(double x) {
+    Number argument, exact;
+    mpfr_set_d(argument.get(), x, MPFR_RNDN);
+    mpfr_cos(exact.get(), argument.get(), MPFR_RNDN);
+    mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
+    const cr::ExactValue value = cr::cos_exact_value(x);
+    return {error_units(value.value, exact.get()), value.error_units};
+}
+
+ExactError atan2_exact_error(double y, double x) {
+    Number first, second, exact;
+    mpfr_set_d(first.get(), y, MPFR_RNDN);
+    mpfr_set_d(second.get(), x, MPFR_RNDN);
+    mpfr_atan2(exact.get(), first.get(), second.get(), MPFR_RNDN);
+    const cr::ExactValue value = cr::atan2_exact_value(y, x);
+    return {error_units(value.value, exact.get()), value.error_units};
+}
+
 // The exact path's error, measured, against the allowance its rounding
 // trusts: an allowance below the real error would let it round wrongly.
 TEST(CorrectlyRoundedExactPath, ErrorStaysWithinItsAllowance) {
-    Number argument, second, exact;
     double largest = 0.0;
     for (const exactness::CosCase& c : exactness::cos_cases) {
         if (c.x < 0x1p-27) continue;
-        const cr::ExactValue value = cr::cos_exact_value(c.x);
-        mpfr_set_d(argument.get(), c.x, MPFR_RNDN);
-        mpfr_cos(exact.get(), argument.get(), MPFR_RNDN);
-        mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
-        const double units = error_units(value.value, exact.get());
-        EXPECT_LT(units, value.error_units) << std::hexfloat << "cos " << c.x;
-        largest = std::fmax(largest, units);
+        const ExactError error = cos_exact_error(c.x);
+        EXPECT_LT(error.units, error.allowance) << std::hexfloat << "cos " << c.x;
+        largest = std::fmax(largest, error.units);
     }
     for (const exactness::Atan2Case& c : exactness::atan2_cases) {
         const double ratio = c.y / c.x;
         if (!(c.y > 0.0 && c.x > 0.0 && ratio >= 0x1p-60 && ratio <= 0x1p+60)) continue;
-        const cr::ExactValue value = cr::atan2_exact_value(c.y, c.x);
-        mpfr_set_d(argument.get(), c.y, MPFR_RNDN);
-        mpfr_set_d(second.get(), c.x, MPFR_RNDN);
-        mpfr_atan2(exact.get(), argument.get(), second.get(), MPFR_RNDN);
-        const double units = error_units(value.value, exact.get());
-        EXPECT_LT(units, value.error_units) << std::hexfloat << "atan2 " << c.y << " " << c.x;
-        largest = std::fmax(largest, units);
+        const ExactError error = atan2_exact_error(c.y, c.x);
+        EXPECT_LT(error.units, error.allowance) << std::hexfloat << "atan2 " << c.y << " " << c.x;
+        largest = std::fmax(largest, error.units);
     }
     std::cout << "Largest error of the exact path: " << largest << " units\n";
 }
@@ -152,6 +168,41 @@ TEST(CorrectlyRounded, EqualsMpfrOnRandomArgumentsOfTheDomain) {
         ASSERT_EQ(cr::atan2(ew, ns), mpfr_rounded_atan2(ew, ns))
             << std::hexfloat << "atan2 " << ew << " " << ns;
     }
+}
+
+// The exact path's error where it is largest, against the allowance read
+// from the code: the largest error found so far (10.85 units), then random
+// arguments over cos's whole domain and atan2's components of similar sizes
+// (where it takes pi/4 - atan((b - a)/(b + a)), with the longest series)
+// and up to about 2^59 apart. About one argument in a thousand comes above 8
+// units, none near 4096.
+TEST(CorrectlyRoundedExactPath, ErrorStaysWithinItsAllowanceOnRandomArguments) {
+    const std::uint64_t seed = random_seed();
+    std::cout << "Random seed " << seed << " (replay with KORVALE_RANDOM_SEED=" << seed << ")\n";
+    SCOPED_TRACE(testing::Message() << "KORVALE_RANDOM_SEED=" << seed);
+    const ExactError known = atan2_exact_error(0x1.e4164384b87b8p+12, 0x1.2634576370fcfp+14);
+    EXPECT_LT(known.units, known.allowance) << "atan2 0x1.e4164384b87b8p+12 0x1.2634576370fcfp+14";
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> angle(0x1.657184ae7441dp-3, 0x1.fc52d0d46971ep+2);
+    std::uniform_real_distribution<double> component(1.0, 20000.0);
+    std::uniform_real_distribution<double> similar(0.4, 2.5);
+    std::uniform_int_distribution<int> apart(-58, 58);
+    double largest = known.units;
+    for (int i = 0; i < 5000; ++i) {
+        const double x = angle(random);
+        const double ns = component(random);
+        const double ew = ns * similar(random);
+        const double ew_far = std::ldexp(ew, apart(random));
+        const ExactError cos_error = cos_exact_error(x);
+        ASSERT_LT(cos_error.units, cos_error.allowance) << std::hexfloat << "cos " << x;
+        for (const double y : {ew, ew_far}) {
+            const ExactError error = atan2_exact_error(y, ns);
+            ASSERT_LT(error.units, error.allowance) << std::hexfloat << "atan2 " << y << " " << ns;
+            largest = std::fmax(largest, error.units);
+        }
+        largest = std::fmax(largest, cos_error.units);
+    }
+    std::cout << "Largest error of the exact path: " << largest << " units\n";
 }
 
 }  // namespace

@@ -44,6 +44,67 @@ TEST(CorrectlyRoundedAtan2, EqualsMpfrOnTheEdgesAndTheHardestCases) {
     }
 }
 
+// The exact path started at fewer limbs than it needs: 1 to 3 limbs cannot
+// decide anything, 4 cannot for a result below 2^-3 or within 2^-84 of a
+// midpoint between two doubles. Each count that cannot decide hands over to
+// twice as many, and the result is still the correctly rounded one: a stage
+// that returned its undecided value, kept its count, or skipped a count
+// fails here.
+TEST(CorrectlyRoundedExactPath, DoublesItsLimbsUntilItDecides) {
+    for (int first : {1, 2}) {
+        for (const exactness::CosCase& c : exactness::cos_cases) {
+            if (c.x < 0x1p-27) continue;
+            const cr::ExactPathResult result = cr::cos_exact_path_from(first, c.x);
+            EXPECT_EQ(bits(result.value), bits(c.expected))
+                << std::hexfloat << "cos " << c.x << " from " << first << " limbs";
+            EXPECT_GT(result.limbs, first) << std::hexfloat << "cos " << c.x;
+        }
+        for (const exactness::Atan2Case& c : exactness::atan2_cases) {
+            if (!exact_path_takes(c)) continue;
+            const cr::ExactPathResult result = cr::atan2_exact_path_from(first, c.y, c.x);
+            EXPECT_EQ(bits(result.value), bits(c.expected))
+                << std::hexfloat << "atan2 " << c.y << " " << c.x << " from " << first << " limbs";
+            EXPECT_GT(result.limbs, first) << std::hexfloat << "atan2 " << c.y << " " << c.x;
+        }
+    }
+}
+
+// The count at which the exact path decides, from a given first count. The
+// cos of sqrt(2) 2^-27 rounded, 1 - x^2/2 + x^4/24 with x^2 = 2^-53 (1 +
+// 2^-52.7), lies 2^-106.8 below the midpoint 1 - 2^-54 (MPFR): within reach
+// of 4 limbs' allowance (2^-84), far out of 8's (2^-212).
+struct DecidingCount {
+    double y, x;  // atan2(y, x), or cos x when y is 0
+    int first, decided;
+    double expected;
+};
+constexpr DecidingCount deciding_counts[] = {
+    // Near a midpoint: 4 limbs too few, whether first or after 1 and 2.
+    {0.0, 0x1.6a09e667f3bcdp-27, 4, 8, 0x1.fffffffffffffp-1},
+    {0.0, 0x1.6a09e667f3bcdp-27, 1, 8, 0x1.fffffffffffffp-1},
+    {0.0, 0x1.6a09e667f3bcdp-27, 10, 10, 0x1.fffffffffffffp-1},
+    // The hardest cases of the tables: 4 limbs enough.
+    {0.0, 0x1.1c7fba68b550cp+1, 1, 4, -0x1.369c102fd263ep-1},
+    {0x1.5ab021f825aeep+13, 0x1.9bd319fe06ef6p+11, 2, 4, 0x1.483916959b225p+0},
+    // Results below 2^-3: 4 limbs too few.
+    {0.0, 0x1.921fb54442d18p+0, 2, 8, 0x1.1a62633145c07p-54},
+    {0x1p-60, 0x1p+0, 1, 8, 0x1p-60},
+};
+
+TEST(CorrectlyRoundedExactPath, DecidesAtTheFirstCountThatCan) {
+    for (const DecidingCount& c : deciding_counts) {
+        const bool cos = c.y == 0.0;
+        testing::Message call;
+        call << std::hexfloat << (cos ? "cos " : "atan2 ");
+        if (!cos) call << c.y << " ";
+        SCOPED_TRACE(call << c.x << " from " << c.first << " limbs");
+        const cr::ExactPathResult result = cos ? cr::cos_exact_path_from(c.first, c.x)
+                                               : cr::atan2_exact_path_from(c.first, c.y, c.x);
+        EXPECT_EQ(result.limbs, c.decided);
+        EXPECT_EQ(bits(result.value), bits(c.expected));
+    }
+}
+
 // hi the rounded sum or product and lo the exact rest, for operands in
 // either order (the second the larger catches the fast two-sum, exact only
 // for the first the larger), far apart in size, and cancelling.

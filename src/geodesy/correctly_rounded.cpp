@@ -1,5 +1,6 @@
 #include "geodesy/correctly_rounded.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -181,17 +182,21 @@ SignedFixed<N> exact_cos_value(double x) {
     return {cos_or_sin_series(r, odd), negative};
 }
 
+// The next limb count after N: twice as many, and last_limbs at most.
+template <int N>
+constexpr int doubled_limbs = std::min(2 * N, last_limbs);
+
 // cos x rounded at N limbs, and at twice as many while it cannot decide.
 template <int N>
-double exact_cos(double x) {
+ExactPathResult exact_cos(double x) {
     const SignedFixed<N> value = exact_cos_value<N>(x);
     const fixed_point::Rounded result =
         fixed_point::round_to_double(value.magnitude, exact_error_units);
     if (!result.decided) {
-        if constexpr (N < last_limbs) return exact_cos<2 * N>(x);
+        if constexpr (N < last_limbs) return exact_cos<doubled_limbs<N>>(x);
         std::abort();  // never, see last_limbs
     }
-    return value.negative ? -result.value : result.value;
+    return {value.negative ? -result.value : result.value, N};
 }
 
 // The 53-bit integer mantissa m and exponent e of a positive double, a = m 2^e.
@@ -228,14 +233,14 @@ fixed_point::Fixed<N> exact_atan_value(double a, double b, bool swapped) {
 // atan(a/b), or pi/2 - atan(a/b), rounded at N limbs, and at twice as many
 // while it cannot decide.
 template <int N>
-double exact_atan(double a, double b, bool swapped) {
+ExactPathResult exact_atan(double a, double b, bool swapped) {
     const fixed_point::Rounded result =
         fixed_point::round_to_double(exact_atan_value<N>(a, b, swapped), exact_error_units);
     if (!result.decided) {
-        if constexpr (N < last_limbs) return exact_atan<2 * N>(a, b, swapped);
+        if constexpr (N < last_limbs) return exact_atan<doubled_limbs<N>>(a, b, swapped);
         std::abort();  // never, see last_limbs
     }
-    return result.value;
+    return {result.value, N};
 }
 
 // y and x, both finite and positive, as the smaller a and the larger b of the
@@ -275,12 +280,34 @@ Estimate atan2_estimate(double y, double x) {
 }
 
 double cos_exact_path(double x) {
-    return exact_cos<first_limbs>(std::fabs(x));
+    return exact_cos<first_limbs>(std::fabs(x)).value;
 }
 
 double atan2_exact_path(double y, double x) {
     const Ordered o = ordered(y, x);
-    return exact_atan<first_limbs>(o.a, o.b, o.swapped);
+    return exact_atan<first_limbs>(o.a, o.b, o.swapped).value;
+}
+
+ExactPathResult cos_exact_path_from(int limbs, double x) {
+    const double magnitude = std::fabs(x);
+    switch (limbs) {
+        case 1: return exact_cos<1>(magnitude);
+        case 2: return exact_cos<2>(magnitude);
+        case 4: return exact_cos<4>(magnitude);
+        case first_limbs: return exact_cos<first_limbs>(magnitude);
+        default: std::abort();
+    }
+}
+
+ExactPathResult atan2_exact_path_from(int limbs, double y, double x) {
+    const Ordered o = ordered(y, x);
+    switch (limbs) {
+        case 1: return exact_atan<1>(o.a, o.b, o.swapped);
+        case 2: return exact_atan<2>(o.a, o.b, o.swapped);
+        case 4: return exact_atan<4>(o.a, o.b, o.swapped);
+        case first_limbs: return exact_atan<first_limbs>(o.a, o.b, o.swapped);
+        default: std::abort();
+    }
 }
 
 ExactValue cos_exact_value(double x) {

@@ -44,6 +44,18 @@ Estimate atan2_estimate(double y, double x);  // 0 < y, 0 < x, both finite, y/x 
 double cos_exact_path(double x);              // 2^-27 <= |x| <= 8
 double atan2_exact_path(double y, double x);  // as atan2_estimate
 
+// The exact path started at `limbs` limbs (1, 2, 4 or exact_value_limbs)
+// instead of its first precision, and the count at which it decided, for
+// the tests of the doubling: 1 to 3 limbs are too few to decide anything,
+// and 4 too few for a result below 2^-3 or within 2^-84 of a midpoint
+// between two doubles.
+struct ExactPathResult {
+    double value;
+    int limbs;
+};
+ExactPathResult cos_exact_path_from(int limbs, double x);              // as cos_exact_path
+ExactPathResult atan2_exact_path_from(int limbs, double y, double x);  // as atan2_exact_path
+
 // The exact path's value before rounding at its first precision (|cos x|,
 // or the result of atan2), and the bound of its error in units of its last
 // limb, for the tests that measure that error.
