@@ -96,7 +96,6 @@ public:
         output_.stop_while_in_background();
         if (!lost()) commands_.run_screen_command(command);
     }
-    void stop_while_in_background() override { output_.stop_while_in_background(); }
 
     // A drawing from a blank screen begins, or the line about the size,
     // for the window as `look` found it.

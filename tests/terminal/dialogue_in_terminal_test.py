@@ -280,15 +280,20 @@ def type_without_enter(terminal, prompt, typed):
         wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == prompt + typed, "the typed text")
 
 
-def check_suspended_and_continued(positions, prompt, typed=""):
+def check_suspended_and_continued(positions, prompt, typed="", passed_on=False):
     """`typed` typed but not entered, then the suspend key: the shell takes
     the terminal, writes its lines and continues the program in the front.
-    The terminal drops the unfinished line."""
+    The terminal drops the unfinished line; with `passed_on`, Ctrl-D has
+    passed it to the program first, which shows it after the prompt."""
     def check(terminal):
         type_without_enter(terminal, prompt, typed)
+        if passed_on:
+            terminal.type_keys(END_OF_FILE_KEY)
+            # Ctrl-D shows nothing: the program reads the part in a moment.
+            time.sleep(0.3)
         start = len(terminal.output())
         terminal.press_suspend_key()
-        check_continued(terminal, start, positions, prompt)
+        check_continued(terminal, start, positions, prompt, shown=typed if passed_on else "")
     return check
 
 
@@ -384,26 +389,11 @@ def half_typed_and_stopped_by_another_process():
     ]
 
 
-def check_begun_line_suspended(positions, prompt, typed):
-    """`typed` passed on with Ctrl-D, then the suspend key: the shell writes
-    its lines and brings the program back with fg, which draws the whole
-    screen at once with the part read after the prompt."""
-    def check(terminal):
-        type_without_enter(terminal, prompt, typed)
-        terminal.type_keys(END_OF_FILE_KEY)
-        # Ctrl-D shows nothing: the program reads the part in a moment.
-        time.sleep(0.3)
-        start = len(terminal.output())
-        terminal.press_suspend_key()
-        check_continued(terminal, start, positions, prompt, shown=typed)
-    return check
-
-
 def begun_line_then_suspended():
     prompt = FIELDS[2].prompt
     return receiver_lat_then_2() + [
         ("0740, Ctrl-D, Ctrl-Z, other output, fg: the whole screen, 0740 after the prompt",
-         check_begun_line_suspended(RECEIVER_LAT, prompt, BEGUN)),
+         check_suspended_and_continued(RECEIVER_LAT, prompt, BEGUN, passed_on=True)),
         ("012.5 and Enter: FROM lng 74 00 12.5 accepted", lambda terminal: check_step(
             terminal, Step("", "012.5", MENU_PROMPT, RECEIVER_LNG))),
         ("q clears the screen, exit status 0", check_quit),

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstddef>
 
+#include "platform/posix/foreground.h"
+
 namespace korvale {
 namespace {
 
@@ -67,13 +69,6 @@ bool take_notes(int notes) {
     return any;
 }
 
-// Output that is no terminal, or not the program's own terminal, counts as
-// the front.
-bool in_foreground() {
-    const pid_t front = tcgetpgrp(STDOUT_FILENO);
-    return front < 0 || front == getpgrp();
-}
-
 }  // namespace
 
 // Every byte as it comes: a carriage return is an ordinary character.
@@ -110,7 +105,7 @@ private:
         bool stopped_again = false;
         for (;;) {
             if (continued_) {
-                if (in_foreground()) {
+                if (foreground::in_foreground()) {
                     take_notes(notes_);  // one drawing for every note so far
                     continued_ = false;
                     throw ContinuedAfterStop();
@@ -175,20 +170,11 @@ void StandardOutput::write(std::string_view bytes) {
     }
 }
 
-// The terminal's own rule for a writer in the background when it has the
-// tostop mode, whatever its mode: SIGTTOU to the whole process group, the
-// screen commands that run in it included. The stop returns only when the
-// program is continued; a continuation that leaves it in the background
-// (bg) stops it again. Where the stop does not take (SIGTTOU ignored, or a
-// group that no shell controls), the count of continuations has not moved
-// and the program goes on as the terminal lets it.
+// The screen commands that run in the program's process group stop with
+// it.
 void StandardOutput::stop_while_in_background() {
     continuation_notes();  // so that a continuation is counted
-    while (!in_foreground()) {
-        const unsigned before = continuations_so_far();
-        kill(0, SIGTTOU);
-        if (continuations_so_far() == before) return;
-    }
+    foreground::stop_while_in_background(continuations_so_far);
 }
 
 }  // namespace korvale

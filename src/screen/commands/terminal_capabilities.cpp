@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/foreground.h"
+
 namespace korvale::screen_commands {
 namespace {
 
@@ -22,36 +24,22 @@ int put_byte(int byte) {
     return std::putchar(byte);
 }
 
-volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t continuations = 0;
 
-extern "C" void note_continued(int) {
-    continued = 1;
-}
-
-// Output that is no terminal, or not this process's own terminal, counts
-// as the front.
-bool in_foreground() {
-    const pid_t front = tcgetpgrp(STDOUT_FILENO);
-    return front < 0 || front == getpgrp();
+extern "C" void count_continuation(int) {
+    continuations = continuations + 1;
 }
 
 // The command runs in the program's process group. Sent to the background
-// with it (bg), it stops the group as the terminal stops a writer in the
-// background when it has the tostop mode, whatever its mode, and writes
-// once it is continued in the front (fg), so that nothing lands amid the
-// shell's work. Where the stop does not take (SIGTTOU ignored, or a group
-// that no shell controls), it writes as the terminal lets it.
+// with it (bg), it stops the group and writes once it is continued in the
+// front (fg), so that nothing lands amid the shell's work.
 void wait_for_the_foreground() {
     struct sigaction action {};
-    action.sa_handler = note_continued;
+    action.sa_handler = count_continuation;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     if (sigaction(SIGCONT, &action, nullptr) != 0) return;
-    while (!in_foreground()) {
-        continued = 0;
-        kill(0, SIGTTOU);
-        if (!continued) return;
-    }
+    korvale::foreground::stop_while_in_background([] { return continuations; });
 }
 
 }  // namespace
