@@ -446,6 +446,19 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
          "07\x1b"
          "40",
          "", "012.5\n", "07^[40", "", from_lng_zero, from_lng_prompt},
+        // Blanks are the documented separator and stay blanks; two of them
+        // leave too few digits in nine columns, so the answer is asked again.
+        {"a part read with blanks, shown as blanks", "74 00 ", "", "12\n", "74 00 ", "",
+         from_lng_zero, from_lng_prompt},
+        // A tab moves the cursor on the terminal as its echo did.
+        {"a part read with a tab, shown as a tab", "07\t40", "", "012.5\n", "07\t40", "",
+         from_lng_zero, from_lng_prompt},
+        // DEL typed literally (Ctrl-V BackSpace) is read as a character, so
+        // written raw it would erase the 7 on the screen that is still read.
+        // Five characters are too few, so the answer is asked again.
+        {"a part read with a literal DEL, shown as ^?", "07\x7f"
+         "40",
+         "", "\n", "07^?40", "", from_lng_zero, from_lng_prompt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,6 +478,26 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
         EXPECT_EQ(console.screen().row(8).substr(0, from_lng_74.size()), c.from_lng_row);
         EXPECT_EQ(console.screen().row(22) + " ", c.asked_next);
     }
+}
+
+// Two stops within one answer, each after a part passed on by Ctrl-D: the
+// part read before the first stop is still there after the second, so the
+// prompt shows 07 and then 0740, and the whole answer is read.
+TEST(ContinuedAfterStop, TwoStopsWithinOneAnswerKeepEveryPartRead) {
+    FakeConsole console("1\n450000.0\n2\n07");
+    console.stop_and_continue();
+    console.type("40");
+    console.stop_and_continue();
+    console.type("012.5\n");
+    EXPECT_FALSE(run_session(console, FakeWindow({WindowSize{80, 25}})));
+    const std::string& written = console.transcript();
+    ASSERT_EQ(count_of(written, "{kor_scrn}"), 3u);
+    for (const auto& [asked, shown] : {std::pair{2, "07"}, std::pair{3, "0740"}}) {
+        const std::size_t after = end_of(written, from_lng_prompt, asked);
+        EXPECT_EQ(written.substr(after, written.find('{', after) - after), shown);
+    }
+    EXPECT_EQ(console.screen().row(8).substr(0, from_lng_74.size()), from_lng_74);
+    EXPECT_EQ(console.screen().row(22) + " ", menu_prompt);
 }
 
 // Stopped while the screen is drawn (here in the "home" that starts the
