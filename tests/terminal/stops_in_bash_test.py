@@ -142,6 +142,15 @@ def job_processes(terminal):
             if group in groups}
 
 
+def bytes_read(terminal):
+    """How many bytes the program has read so far, from its input and its
+    notes of continuations."""
+    pid = next(pid for pid, (name, _, _) in job_processes(terminal).items()
+               if name == "korvale")
+    with open(f"/proc/{pid}/io") as file:
+        return int(next(line for line in file if line.startswith("rchar:")).split()[1])
+
+
 def describe(processes):
     return ", ".join(f"{name} {pid} in state {state}"
                      for pid, (name, state, _) in sorted(processes.items()))
@@ -222,11 +231,14 @@ def check_passed_on_and_suspended(positions, prompt, keys, shown):
     screen, and after the prompt `shown`, the whole part of the answer read
     so far as the terminal echoed it."""
     def check(terminal):
+        read_before = bytes_read(terminal)
         terminal.type_keys(keys)
-        time.sleep(0.1)
         terminal.type_keys(END_OF_FILE_KEY)
-        # Ctrl-D shows nothing: the program reads the part in a moment.
-        time.sleep(0.3)
+        # The suspend key drops what the terminal holds unread: it comes
+        # once the program has read the part passed on.
+        passed_on = len(keys.replace(LITERAL_NEXT_KEY, ""))
+        wait_until(lambda: bytes_read(terminal) >= read_before + passed_on,
+                   "the program to read the part passed on")
         suspend(terminal)
         check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt + shown)
     return check
@@ -284,7 +296,8 @@ def check_bg_while_drawing(terminal):
     command stops the whole job, which bash reports stopped, and nothing
     reaches the terminal; fg draws the whole screen once."""
     terminal.type_line("2")
-    time.sleep(0.2)  # within the interpreter's wait
+    wait_until(lambda: any(name == "sleep" for name, _, _ in job_processes(terminal).values()),
+               "the interpreter's wait")
     suspend(terminal)
     start = len(terminal.output())
     for _ in range(BACKGROUND_TIMES):
