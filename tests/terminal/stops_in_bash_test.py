@@ -24,6 +24,8 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
 from dialogue_in_terminal_test import (END_OF_FILE_KEY, FAILURES, RECEIVER_LAT, RECEIVER_LNG,
                                        Step, check_start_up, check_step, output_still,
                                        wait_for_screen)
@@ -194,6 +196,16 @@ def check_nothing_from_the_program(written):
         raise Failure(f"written while in the background: {written!r}")
 
 
+def check_stopped_and_silent(terminal, start):
+    """The job stopped as check_job_stopped finds it, and nothing of the
+    program written since the output's byte `start`, whether it stopped or
+    not."""
+    try:
+        check_job_stopped(terminal)
+    finally:
+        check_nothing_from_the_program(since(terminal, start))
+
+
 def check_drawn_once_after_fg(terminal, start, positions, prompt):
     """fg, typed at bash's prompt, brings the program back: the whole screen
     with `prompt` (followed by what the program shows as read already), and
@@ -220,8 +232,7 @@ def check_bg_then_fg(positions, prompt):
         suspend(terminal)
         start = len(terminal.output())
         command(terminal, "bg")
-        check_job_stopped(terminal)
-        check_nothing_from_the_program(since(terminal, start))
+        check_stopped_and_silent(terminal, start)
         check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
     return check
 
@@ -302,8 +313,7 @@ def check_bg_while_drawing(terminal):
     start = len(terminal.output())
     for _ in range(BACKGROUND_TIMES):
         command(terminal, "bg")
-        check_job_stopped(terminal)
-    check_nothing_from_the_program(since(terminal, start))
+        check_stopped_and_silent(terminal, start)
     check_drawn_once_after_fg(terminal, len(terminal.output()), RECEIVER_LAT, FIELDS[2].prompt)
 
 
@@ -329,8 +339,7 @@ def check_started_in_the_background(size):
     def check(terminal):
         start = len(terminal.output())
         command(terminal, "korvale &")
-        check_job_stopped(terminal)
-        check_nothing_from_the_program(since(terminal, start))
+        check_stopped_and_silent(terminal, start)
         start = len(terminal.output())
         terminal.type_line("fg")
         message = window_too_small(*size).encode()
