@@ -533,6 +533,18 @@ TEST(ContinuedAfterStop, InAWindowOfUnknownSizeChangesNoByte) {
     }
 }
 
+// A screen drawn while the window's size was unknown (a terminal that
+// reported 0x0) is never counted as lost. Continued there, with lines typed
+// ahead, and then sized, the screen is drawn again for the new size, but the
+// lines typed ahead are still read: nothing drawn was counted as lost.
+TEST(ContinuedAfterStop, LinesTypedAheadInAWindowOfUnknownSizeAreKept) {
+    FakeConsole console;
+    console.stop_and_continue("1\n450000.0\n");
+    EXPECT_FALSE(run_session(console, FakeWindow({std::nullopt, WindowSize{80, 25}})));
+    EXPECT_TRUE(console.dropped().empty());
+    EXPECT_EQ(console.screen().row(6).substr(0, from_lat_45.size()), from_lat_45);
+}
+
 // Continued in a window that is now too small, as after a shrink: the screen
 // cleared and the line about the size, then the whole screen once it fits.
 // Continued while the line stands before the first screen: the line again,
