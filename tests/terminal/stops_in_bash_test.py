@@ -3,7 +3,9 @@
 typed at its prompt as a user would: KORVALE stopped with the suspend key
 and brought back by fg, or sent on by bg first, at idle prompts, with part
 of an answer passed on by Ctrl-D, and while a screen command is under way;
-started in the background of a window too small for the screen; and run
+started in the background, in a window too small for the screen and in one
+that fits (no screen command may run there); sent to the background at an
+idle prompt with SIGTTOU ignored; and run
 where a stop cannot take (SIGTTOU ignored, an orphaned process group),
 where it must write as the terminal lets it and run to its end.
 
@@ -360,6 +362,51 @@ def started_in_the_background(size):
     ]
 
 
+def check_no_command_in_the_background(directory, record):
+    """korvale & in a window that fits, its commands run by an interpreter
+    that notes each one in `record`: the job stops before it runs a single
+    screen command or writes a byte; fg draws the start-up screen."""
+    def check(terminal):
+        command(terminal, f"export COMSPEC={os.path.join(directory, 'recording-sh')}", 0)
+        start = len(terminal.output())
+        command(terminal, "korvale &")
+        check_stopped_and_silent(terminal, start)
+        if os.path.exists(record):
+            with open(record) as file:
+                raise Failure(f"screen commands run in the background: {file.read()!r}")
+        terminal.type_line("fg")
+        check_start_up(terminal)
+    return check
+
+
+def started_in_the_background_in_a_window_that_fits(directory):
+    record = os.path.join(directory, "commands-run")
+    interpreter = os.path.join(directory, "recording-sh")
+    with open(interpreter, "w") as file:
+        file.write(f'#!/bin/sh\nprintf "%s\\n" "$2" >>"{record}"\nexec "$2"\n')
+    os.chmod(interpreter, 0o755)
+    return [
+        ("bash's prompt", check_bash_prompt),
+        ("korvale &: stopped before any screen command runs; fg: the start-up screen",
+         check_no_command_in_the_background(directory, record)),
+        ("q: back at bash's prompt, status 0", check_quit_to_bash),
+    ]
+
+
+def idle_with_sigttou_ignored():
+    """SIGTTOU ignored, so a writer in the background cannot be stopped: a
+    program that waits at its prompt when bg continues it must not start
+    drawing there, but stop as a read of the terminal stops it."""
+    return [
+        ("bash's prompt", check_bash_prompt),
+        ("korvale with SIGTTOU ignored: the start-up screen",
+         start_program("(trap '' TTOU; korvale)")),
+        ("Ctrl-Z at the menu, bg: stopped, nothing written; fg: drawn once",
+         check_bg_then_fg({}, MENU_PROMPT)),
+        ("q: back at bash's prompt, status 0", check_quit_to_bash),
+    ]
+
+
 def check_runs_to_its_end(directory, line):
     """`line` runs the program in the background with its answers from a
     file, where its stops cannot take, and records its status and bash's
@@ -411,7 +458,11 @@ SESSIONS = (
      lambda directory: suspended_in_a_screen_command(os.path.join(directory, "slow-sh"))),
     ("korvale & in a window of 70x20", (70, 20),
      lambda directory: started_in_the_background((70, 20))),
+    ("korvale & in a window that fits, with a recording interpreter", (COLUMNS, ROWS),
+     started_in_the_background_in_a_window_that_fits),
     ("where the stop cannot take", (COLUMNS, ROWS), stop_cannot_take),
+    ("an idle prompt sent to the background with SIGTTOU ignored", (COLUMNS, ROWS),
+     lambda directory: idle_with_sigttou_ignored()),
 )
 
 
