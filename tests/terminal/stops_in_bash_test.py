@@ -5,9 +5,9 @@ and brought back by fg, or sent on by bg first, at idle prompts, with part
 of an answer passed on by Ctrl-D, and while a screen command is under way;
 started in the background, in a window too small for the screen and in one
 that fits (no screen command may run there); sent to the background at an
-idle prompt with SIGTTOU ignored; and run
-where a stop cannot take (SIGTTOU ignored, an orphaned process group),
-where it must write as the terminal lets it and run to its end.
+idle prompt with SIGTTOU ignored; and run where a stop cannot take
+(SIGTTOU ignored, an orphaned process group), where it must write as the
+terminal lets it and run to its end.
 
 Checked besides the screens: how bash reports the job; the bytes that
 reach the terminal while the program is in the background (none) and after
