@@ -166,6 +166,10 @@ constexpr RoundingTestCase rounding_test_cases[] = {
     {-0x1p+0, 0x1.fffep-55, 0x1p-69, false},
     {0x1p-10, -0x1p-65, 0x1p-74, true},
     {0x1p-10, -0x1.ffcp-65, 0x1p-74, false},
+    // An interval that reaches a midpoint exactly, toward zero and away from
+    // it, may round either way there: not to hi for certain.
+    {0x1.8p+0, -0x1p-54, 0x1p-54, false},
+    {0x1.8p+0, 0x1p-54, 0x1p-54, false},
 };
 
 TEST(DoubleDouble, RoundingTestTakesTheGapOnEachSideOfAPowerOfTwo) {
