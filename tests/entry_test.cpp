@@ -169,12 +169,21 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
 
 // A character that is not printable ASCII is named by its code, so that no
 // byte of the answer reaches the terminal as a control sequence.
+// The blank and the tilde are the ends of the printable range; DEL is past it.
 TEST(ReadNumberField, TheReportShowsTheCharacterSafely) {
-    EXPECT_STREQ(InvalidCharacter('N').what(), "invalid decimal character 'N' found in the answer");
-    EXPECT_STREQ(InvalidCharacter(0x1b).what(),
-                 "invalid decimal character of code 27 found in the answer");
-    EXPECT_STREQ(InvalidCharacter(200).what(),
-                 "invalid decimal character of code 200 found in the answer");
+    struct Case {
+        unsigned char character;
+        const char* report;
+    } const cases[] = {
+        {'N', "invalid decimal character 'N' found in the answer"},
+        {' ', "invalid decimal character ' ' found in the answer"},
+        {'~', "invalid decimal character '~' found in the answer"},
+        {0x1b, "invalid decimal character of code 27 found in the answer"},
+        {31, "invalid decimal character of code 31 found in the answer"},
+        {127, "invalid decimal character of code 127 found in the answer"},
+        {200, "invalid decimal character of code 200 found in the answer"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(InvalidCharacter(c.character).what(), c.report);
 }
 
 TEST(ReadNumberField, ReadsOnlyItsOwnColumns) {
