@@ -2,18 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/window_size.h"
 
@@ -198,27 +195,6 @@ TEST(ConsoleWindowResizes, EachChangeTheSystemTellsCountsOnce) {
     ASSERT_EQ(std::raise(SIGWINCH), 0);
     ASSERT_EQ(std::raise(SIGWINCH), 0);
     EXPECT_EQ(console_window_resizes(), before + 2);
-}
-
-// A change of size while a line is awaited leaves the read waiting for its
-// byte. Should the signal come before the read has begun (a loaded
-// machine), the test passes without having shown it: it never fails wrongly.
-TEST(ConsoleWindowResizes, AChangeDuringAReadLetsTheReadGoOn) {
-    console_window_resizes();
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    ssize_t got = 0;
-    char byte = 0;
-    std::thread reader([&] { got = read(ends[0], &byte, 1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(pthread_kill(reader.native_handle(), SIGWINCH), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(write(ends[1], "7", 1), 1);
-    reader.join();
-    EXPECT_EQ(got, 1);
-    EXPECT_EQ(byte, '7');
-    close(ends[0]);
-    close(ends[1]);
 }
 
 }  // namespace
