@@ -186,5 +186,23 @@ TEST(CorrectlyRoundedAtan2, ZeroComponentsGiveZeroOrAQuarterTurn) {
     EXPECT_EQ(bits(cr::atan2(5.0, 0.0)), bits(0x1.921fb54442d18p+0));
 }
 
+// Below 2^-60 the quotient is its own atan; above, t^3/3 matters where the
+// quotient lies just above a midpoint and its atan below it, as here: y/x
+// is 2^-106 (relative) above the midpoint, and atan t about t^2/3 below t.
+TEST(CorrectlyRoundedAtan2, AQuotientJustAboveAMidpointRoundsAsItsAtanDoes) {
+    struct Case {
+        double y, x, atan2;
+    } const cases[] = {
+        {0x1p-44, 0x1.fffffffffffffp+0, 0x1p-45},
+        {0x1p-49, 0x1.fffffffffffffp+0, 0x1p-50},
+        {0x1.3333333333336p-45, 0x1.3333333333333p+0, 0x1.0000000000002p-45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "atan2 " << c.y << " " << c.x);
+        EXPECT_NE(bits(c.y / c.x), bits(c.atan2));
+        EXPECT_EQ(bits(cr::atan2(c.y, c.x)), bits(c.atan2));
+    }
+}
+
 }  // namespace
 }  // namespace korvale
