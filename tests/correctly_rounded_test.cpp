@@ -4,9 +4,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 #include "exactness/correctly_rounded_cases.h"
 #include "geodesy/double_double.h"
+#include "geodesy/fixed_point.h"
 
 namespace korvale {
 namespace {
@@ -177,6 +179,39 @@ TEST(DoubleDouble, RoundingTestTakesTheGapOnEachSideOfAPowerOfTwo) {
         SCOPED_TRACE(testing::Message()
                      << std::hexfloat << "hi " << c.hi << " lo " << c.lo << " error " << c.error);
         EXPECT_EQ(double_double::rounds_to_hi({c.hi, c.lo}, c.error), c.rounds_to_hi);
+    }
+}
+
+// A value within `error` units of a midpoint between two doubles may round
+// either way: the exact path must leave it undecided there, and decide only
+// beyond. With 4 limbs a unit is 2^-96, and 1 + 2^-53 is a midpoint.
+TEST(FixedPoint, RoundingDecidesOnlyBeyondTheErrorOfAMidpoint) {
+    using namespace fixed_point;
+    const Fixed<4> midpoint = add(power_of_two<4>(96), power_of_two<4>(96 - 53));
+    struct Case {
+        int offset;  // units from the midpoint
+        std::uint32_t error;
+        bool decided;
+        double value;
+    } const cases[] = {
+        {0, 0, false, 0.0},
+        {-1, 0, true, 1.0},
+        {1, 0, true, 0x1.0000000000001p+0},
+        {-4096, 4096, false, 0.0},
+        {4096, 4096, false, 0.0},
+        {-4097, 4096, true, 1.0},
+        {4097, 4096, true, 0x1.0000000000001p+0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " error " << c.error);
+        Fixed<4> offset;
+        offset.limb[0] = static_cast<std::uint32_t>(std::abs(c.offset));
+        const Rounded rounded = round_to_double(
+            c.offset < 0 ? subtract(midpoint, offset) : add(midpoint, offset), c.error);
+        EXPECT_EQ(rounded.decided, c.decided);
+        if (c.decided) {
+            EXPECT_EQ(bits(rounded.value), bits(c.value));
+        }
     }
 }
 
