@@ -215,6 +215,24 @@ TEST(FixedPoint, RoundingDecidesOnlyBeyondTheErrorOfAMidpoint) {
     }
 }
 
+// A quotient whose binary expansion ends within the limbs comes out exact;
+// one that does not is cut, never rounded up.
+TEST(FixedPoint, QuotientIsExactOrCutToWholeUnits) {
+    struct Case {
+        std::uint64_t numerator, denominator;
+        std::uint32_t integer, fraction;  // the limbs of a Fixed<2>
+    } const cases[] = {
+        {1, 2, 0, 0x80000000},  {3, 4, 0, 0xc0000000}, {7, 1, 7, 0},
+        {13, 4, 3, 0x40000000}, {1, 3, 0, 0x55555555}, {2, 3, 0, 0xaaaaaaaa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numerator << " / " << c.denominator);
+        const fixed_point::Fixed<2> q = fixed_point::quotient<2>(c.numerator, c.denominator);
+        EXPECT_EQ(q.limb[1], c.integer);
+        EXPECT_EQ(q.limb[0], c.fraction);
+    }
+}
+
 TEST(CorrectlyRoundedAtan2, ZeroComponentsGiveZeroOrAQuarterTurn) {
     EXPECT_EQ(bits(cr::atan2(0.0, 1.0)), bits(0.0));
     EXPECT_EQ(bits(cr::atan2(0.0, 0.0)), bits(0.0));

@@ -147,13 +147,15 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
         const char* field;
         char invalid;
     } const cases[] = {
-        {"6.3N", 'N'},                 // a hemisphere letter
-        {"4O", 'O'},                   // the letter O for a zero
-        {":2", ':'},   {"1.2.", '.'},  // a second point
-        {"IN", 'I'},                   // too short for a word
-        {"INFX", 'I'},                 // a word that does not end the field
-        {"INX", 'I'},  {"NAB", 'N'},  {"1E+-", '-'},    {"1EE", 'E'},
-        {"1 2", ' '},  {"X", 'X'},    {"\xc8", '\xc8'},
+        {"6.3N", 'N'},                  // a hemisphere letter
+        {"4O", 'O'},                    // the letter O for a zero
+        {":2", ':'},    {"1.2.", '.'},  // a second point
+        {"IN", 'I'},                    // too short for a word
+        {"INFX", 'I'},                  // a word that does not end the field
+        {"1NAN", 'N'},                  // a word after a digit
+        {"1.INF", 'I'},                 // or after the point
+        {"INX", 'I'},   {"NAB", 'N'},  {"1E+-", '-'},    {"1EE", 'E'},
+        {"1 2", ' '},   {"X", 'X'},    {"\xc8", '\xc8'},
     };
     for (const Case& c : cases) {
         const std::string field = c.field;
