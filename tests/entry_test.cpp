@@ -120,13 +120,21 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
 }
 
 // Out of range by the exponent's sign alone would read a long mantissa with a
-// small negative exponent as 0 instead of infinity.
+// small negative exponent as 0 instead of infinity; the exponent counts with
+// every digit in its place (1E-350 is 10^-350, not 10^-8).
 TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
-    const std::string large = std::string(400, '9') + "E-5";
-    EXPECT_EQ(read_number_field(large, 1, large.size(), 0),
-              std::numeric_limits<double>::infinity());
-    const std::string small = "." + std::string(400, '0') + "1E5";
-    EXPECT_EQ(read_number_field(small, 1, small.size(), 0), 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string field;
+        double value;
+    } const cases[] = {
+        {std::string(400, '9') + "E-5", inf},
+        {"." + std::string(400, '0') + "1E5", 0.0},
+        {"1" + std::string(24, '0') + "E-350", 0.0},
+        {"." + std::string(30, '0') + "1E340", inf},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_number_field(c.field, 1, c.field.size(), 0), c.value) << c.field;
 }
 
 TEST(ReadNumberField, ZeroWithoutANonzeroDigitIsPositive) {
