@@ -252,6 +252,8 @@ const TypedLine typed_lines[] = {
     {from_lat, "405959.9", EntryOutcome::Accepted, {40, 59, 59.9, 40.99997222222222}},
     // Dividing by 3600 instead of multiplying would give 10.01613888888889.
     {from_lat, "100058.1", EntryOutcome::Accepted, {10, 0, 58.1, 10.016138888888888}},
+    // Minutes and seconds summed first would round twice and give ...9e6f.
+    {from_lat, "1018.054", EntryOutcome::Accepted, {10, 18, 0.054, 0x1.4999b90ea9e6ep+3}},
     {from_lat, "40.526.3", EntryOutcome::Accepted, {40, 0.5, 26.3, 40.01563888888889}},
     {from_lat, "40265.99", EntryOutcome::Accepted, {40, 26, 5.99, 40.43499722222222}},
     {from_lat, "40-52646", EntryOutcome::Rejected, {40, -5, 264.6, 4}},
