@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/window_size.h"
 
 namespace korvale {
 namespace {
@@ -126,6 +131,70 @@ TEST_F(TerminalStandardInput, DroppingUnreadTypingEmptiesTheTerminalsLine) {
     press_enter();
     EXPECT_EQ(input.read_byte(), '1');
     EXPECT_EQ(input.read_byte(), '\n');
+}
+
+// Standard output is the given descriptor only while the size is asked for,
+// so that a failure is still reported where the test's output goes.
+std::optional<WindowSize> size_seen_through(int descriptor) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(descriptor, STDOUT_FILENO);
+    const std::optional<WindowSize> seen = console_window_size();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    return seen;
+}
+
+// The size a terminal of the test's own reports, set to columns x rows.
+std::optional<WindowSize> size_of_a_terminal(unsigned short columns, unsigned short rows) {
+    const int screen = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(screen, 0);
+    EXPECT_EQ(grantpt(screen), 0);
+    EXPECT_EQ(unlockpt(screen), 0);
+    const int terminal = open(ptsname(screen), O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    const std::optional<WindowSize> seen = size_seen_through(terminal);
+    close(terminal);
+    close(screen);
+    return seen;
+}
+
+TEST(ConsoleWindowSize, IsTheTerminalsOwnOnlyWhenItKnowsBothSides) {
+    struct Case {
+        unsigned short columns, rows;
+        std::optional<WindowSize> expected;
+    };
+    const Case cases[] = {
+        {80, 25, WindowSize{80, 25}},
+        {132, 43, WindowSize{132, 43}},
+        // A terminal that does not know its size reports zero for it.
+        {0, 0, std::nullopt},
+        {0, 25, std::nullopt},
+        {80, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(size_of_a_terminal(c.columns, c.rows), c.expected)
+            << c.columns << " x " << c.rows;
+}
+
+TEST(ConsoleWindowSize, IsUnknownThroughAPipe) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_EQ(size_seen_through(ends[1]), std::nullopt);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// The count begins at the first call; each change the system tells adds one.
+TEST(ConsoleWindowResizes, EachChangeTheSystemTellsCountsOnce) {
+    const unsigned before = console_window_resizes();
+    ASSERT_EQ(std::raise(SIGWINCH), 0);
+    ASSERT_EQ(std::raise(SIGWINCH), 0);
+    EXPECT_EQ(console_window_resizes(), before + 2);
 }
 
 }  // namespace

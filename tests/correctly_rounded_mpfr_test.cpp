@@ -205,5 +205,35 @@ TEST(CorrectlyRoundedExactPath, ErrorStaysWithinItsAllowanceOnRandomArguments) {
     std::cout << "Largest error of the exact path: " << largest << " units\n";
 }
 
+// The fast estimates' errors against the bounds the rounding test trusts,
+// on random arguments. The largest errors met are about a tenth of the
+// bounds; a step left out or a coefficient off (of cos z's z^8 term, say)
+// brings many above them, yet could round wrongly only near a midpoint.
+TEST(CorrectlyRoundedEstimates, ErrorStaysWithinItsBoundOnRandomArguments) {
+    const std::uint64_t seed = random_seed();
+    std::cout << "Random seed " << seed << " (replay with KORVALE_RANDOM_SEED=" << seed << ")\n";
+    SCOPED_TRACE(testing::Message() << "KORVALE_RANDOM_SEED=" << seed);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> angle(0.0, 8.0);
+    std::uniform_real_distribution<double> component(1.0, 20000.0);
+    Number first, second, exact;
+    for (int i = 0; i < 10000; ++i) {
+        const double x = angle(random);
+        const cr::Estimate cos = cr::cos_estimate(x);
+        mpfr_set_d(first.get(), x, MPFR_RNDN);
+        mpfr_cos(exact.get(), first.get(), MPFR_RNDN);
+        ASSERT_LT(log2_distance({cos.hi, cos.lo}, exact.get()), std::log2(cos.error_bound))
+            << std::hexfloat << "cos " << x;
+        const double ew = component(random);
+        const double ns = component(random);
+        const cr::Estimate atan2 = cr::atan2_estimate(ew, ns);
+        mpfr_set_d(first.get(), ew, MPFR_RNDN);
+        mpfr_set_d(second.get(), ns, MPFR_RNDN);
+        mpfr_atan2(exact.get(), first.get(), second.get(), MPFR_RNDN);
+        ASSERT_LT(log2_distance({atan2.hi, atan2.lo}, exact.get()), std::log2(atan2.error_bound))
+            << std::hexfloat << "atan2 " << ew << " " << ns;
+    }
+}
+
 }  // namespace
 }  // namespace korvale

@@ -4,9 +4,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 #include "exactness/correctly_rounded_cases.h"
 #include "geodesy/double_double.h"
+#include "geodesy/fixed_point.h"
 
 namespace korvale {
 namespace {
@@ -166,6 +168,10 @@ constexpr RoundingTestCase rounding_test_cases[] = {
     {-0x1p+0, 0x1.fffep-55, 0x1p-69, false},
     {0x1p-10, -0x1p-65, 0x1p-74, true},
     {0x1p-10, -0x1.ffcp-65, 0x1p-74, false},
+    // An interval that reaches a midpoint exactly, toward zero and away from
+    // it, may round either way there: not to hi for certain.
+    {0x1.8p+0, -0x1p-54, 0x1p-54, false},
+    {0x1.8p+0, 0x1p-54, 0x1p-54, false},
 };
 
 TEST(DoubleDouble, RoundingTestTakesTheGapOnEachSideOfAPowerOfTwo) {
@@ -176,10 +182,79 @@ TEST(DoubleDouble, RoundingTestTakesTheGapOnEachSideOfAPowerOfTwo) {
     }
 }
 
+// A value within `error` units of a midpoint between two doubles may round
+// either way: the exact path must leave it undecided there, and decide only
+// beyond. With 4 limbs a unit is 2^-96, and 1 + 2^-53 is a midpoint.
+TEST(FixedPoint, RoundingDecidesOnlyBeyondTheErrorOfAMidpoint) {
+    using namespace fixed_point;
+    const Fixed<4> midpoint = add(power_of_two<4>(96), power_of_two<4>(96 - 53));
+    struct Case {
+        int offset;  // units from the midpoint
+        std::uint32_t error;
+        bool decided;
+        double value;
+    } const cases[] = {
+        {0, 0, false, 0.0},
+        {-1, 0, true, 1.0},
+        {1, 0, true, 0x1.0000000000001p+0},
+        {-4096, 4096, false, 0.0},
+        {4096, 4096, false, 0.0},
+        {-4097, 4096, true, 1.0},
+        {4097, 4096, true, 0x1.0000000000001p+0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " error " << c.error);
+        Fixed<4> offset;
+        offset.limb[0] = static_cast<std::uint32_t>(std::abs(c.offset));
+        const Rounded rounded = round_to_double(
+            c.offset < 0 ? subtract(midpoint, offset) : add(midpoint, offset), c.error);
+        EXPECT_EQ(rounded.decided, c.decided);
+        if (c.decided) {
+            EXPECT_EQ(bits(rounded.value), bits(c.value));
+        }
+    }
+}
+
+// A quotient whose binary expansion ends within the limbs comes out exact;
+// one that does not is cut, never rounded up.
+TEST(FixedPoint, QuotientIsExactOrCutToWholeUnits) {
+    struct Case {
+        std::uint64_t numerator, denominator;
+        std::uint32_t integer, fraction;  // the limbs of a Fixed<2>
+    } const cases[] = {
+        {1, 2, 0, 0x80000000},  {3, 4, 0, 0xc0000000}, {7, 1, 7, 0},
+        {13, 4, 3, 0x40000000}, {1, 3, 0, 0x55555555}, {2, 3, 0, 0xaaaaaaaa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numerator << " / " << c.denominator);
+        const fixed_point::Fixed<2> q = fixed_point::quotient<2>(c.numerator, c.denominator);
+        EXPECT_EQ(q.limb[1], c.integer);
+        EXPECT_EQ(q.limb[0], c.fraction);
+    }
+}
+
 TEST(CorrectlyRoundedAtan2, ZeroComponentsGiveZeroOrAQuarterTurn) {
     EXPECT_EQ(bits(cr::atan2(0.0, 1.0)), bits(0.0));
     EXPECT_EQ(bits(cr::atan2(0.0, 0.0)), bits(0.0));
     EXPECT_EQ(bits(cr::atan2(5.0, 0.0)), bits(0x1.921fb54442d18p+0));
+}
+
+// Below 2^-60 the quotient is its own atan; above, t^3/3 matters where the
+// quotient lies just above a midpoint and its atan below it, as here: y/x
+// is 2^-106 (relative) above the midpoint, and atan t about t^2/3 below t.
+TEST(CorrectlyRoundedAtan2, AQuotientJustAboveAMidpointRoundsAsItsAtanDoes) {
+    struct Case {
+        double y, x, atan2;
+    } const cases[] = {
+        {0x1p-44, 0x1.fffffffffffffp+0, 0x1p-45},
+        {0x1p-49, 0x1.fffffffffffffp+0, 0x1p-50},
+        {0x1.3333333333336p-45, 0x1.3333333333333p+0, 0x1.0000000000002p-45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "atan2 " << c.y << " " << c.x);
+        EXPECT_NE(bits(c.y / c.x), bits(c.atan2));
+        EXPECT_EQ(bits(cr::atan2(c.y, c.x)), bits(c.atan2));
+    }
 }
 
 }  // namespace

@@ -120,13 +120,21 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
 }
 
 // Out of range by the exponent's sign alone would read a long mantissa with a
-// small negative exponent as 0 instead of infinity.
+// small negative exponent as 0 instead of infinity; the exponent counts with
+// every digit in its place (1E-350 is 10^-350, not 10^-8).
 TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
-    const std::string large = std::string(400, '9') + "E-5";
-    EXPECT_EQ(read_number_field(large, 1, large.size(), 0),
-              std::numeric_limits<double>::infinity());
-    const std::string small = "." + std::string(400, '0') + "1E5";
-    EXPECT_EQ(read_number_field(small, 1, small.size(), 0), 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string field;
+        double value;
+    } const cases[] = {
+        {std::string(400, '9') + "E-5", inf},
+        {"." + std::string(400, '0') + "1E5", 0.0},
+        {"1" + std::string(24, '0') + "E-350", 0.0},
+        {"." + std::string(30, '0') + "1E340", inf},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_number_field(c.field, 1, c.field.size(), 0), c.value) << c.field;
 }
 
 TEST(ReadNumberField, ZeroWithoutANonzeroDigitIsPositive) {
@@ -147,13 +155,15 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
         const char* field;
         char invalid;
     } const cases[] = {
-        {"6.3N", 'N'},                 // a hemisphere letter
-        {"4O", 'O'},                   // the letter O for a zero
-        {":2", ':'},   {"1.2.", '.'},  // a second point
-        {"IN", 'I'},                   // too short for a word
-        {"INFX", 'I'},                 // a word that does not end the field
-        {"INX", 'I'},  {"NAB", 'N'},  {"1E+-", '-'},    {"1EE", 'E'},
-        {"1 2", ' '},  {"X", 'X'},    {"\xc8", '\xc8'},
+        {"6.3N", 'N'},                  // a hemisphere letter
+        {"4O", 'O'},                    // the letter O for a zero
+        {":2", ':'},    {"1.2.", '.'},  // a second point
+        {"IN", 'I'},                    // too short for a word
+        {"INFX", 'I'},                  // a word that does not end the field
+        {"1NAN", 'N'},                  // a word after a digit
+        {"1.INF", 'I'},                 // or after the point
+        {"INX", 'I'},   {"NAB", 'N'},  {"1E+-", '-'},    {"1EE", 'E'},
+        {"1 2", ' '},   {"X", 'X'},    {"\xc8", '\xc8'},
     };
     for (const Case& c : cases) {
         const std::string field = c.field;
@@ -169,12 +179,21 @@ TEST(ReadNumberField, InvalidCharactersEndTheRun) {
 
 // A character that is not printable ASCII is named by its code, so that no
 // byte of the answer reaches the terminal as a control sequence.
+// The blank and the tilde are the ends of the printable range; DEL is past it.
 TEST(ReadNumberField, TheReportShowsTheCharacterSafely) {
-    EXPECT_STREQ(InvalidCharacter('N').what(), "invalid decimal character 'N' found in the answer");
-    EXPECT_STREQ(InvalidCharacter(0x1b).what(),
-                 "invalid decimal character of code 27 found in the answer");
-    EXPECT_STREQ(InvalidCharacter(200).what(),
-                 "invalid decimal character of code 200 found in the answer");
+    struct Case {
+        unsigned char character;
+        const char* report;
+    } const cases[] = {
+        {'N', "invalid decimal character 'N' found in the answer"},
+        {' ', "invalid decimal character ' ' found in the answer"},
+        {'~', "invalid decimal character '~' found in the answer"},
+        {0x1b, "invalid decimal character of code 27 found in the answer"},
+        {31, "invalid decimal character of code 31 found in the answer"},
+        {127, "invalid decimal character of code 127 found in the answer"},
+        {200, "invalid decimal character of code 200 found in the answer"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(InvalidCharacter(c.character).what(), c.report);
 }
 
 TEST(ReadNumberField, ReadsOnlyItsOwnColumns) {
@@ -233,6 +252,8 @@ const TypedLine typed_lines[] = {
     {from_lat, "405959.9", EntryOutcome::Accepted, {40, 59, 59.9, 40.99997222222222}},
     // Dividing by 3600 instead of multiplying would give 10.01613888888889.
     {from_lat, "100058.1", EntryOutcome::Accepted, {10, 0, 58.1, 10.016138888888888}},
+    // Minutes and seconds summed first would round twice and give ...9e6f.
+    {from_lat, "1018.054", EntryOutcome::Accepted, {10, 18, 0.054, 0x1.4999b90ea9e6ep+3}},
     {from_lat, "40.526.3", EntryOutcome::Accepted, {40, 0.5, 26.3, 40.01563888888889}},
     {from_lat, "40265.99", EntryOutcome::Accepted, {40, 26, 5.99, 40.43499722222222}},
     {from_lat, "40-52646", EntryOutcome::Rejected, {40, -5, 264.6, 4}},
