@@ -148,7 +148,8 @@ def case_each_proof_reads_its_own_constant():
 
 def case_the_atan_groups_are_given_their_own_table_entries():
     """Each group's proof assumes the range of the table entries in it: the
-    hi parts' least and greatest, the lo parts' greatest magnitude."""
+    hi parts' least and greatest, the lo parts' greatest magnitude, and
+    their error (none for atan 0 = 0)."""
     # Group 1-256 with its largest lo negative, and an entry of group 0
     # (beyond it) with a larger hi and lo than any of it.
     atan_pair = lambda j: "{" + math.atan(j / 256).hex() + ", " + (0.0).hex() + "}"
@@ -156,13 +157,17 @@ def case_the_atan_groups_are_given_their_own_table_entries():
         ("    " + atan_pair(0) + ",", "    {0x1p+1, 0x1p-50},"),
         (atan_pair(3), "{" + math.atan(3 / 256).hex() + ", 0x1p-60}"),
         (atan_pair(200), "{" + math.atan(200 / 256).hex() + ", -0x1p-58}")])
+    wanted = {"1-256": (math.atan(1 / 256).hex(), math.atan(1.0).hex(), (2.0**-58).hex(),
+                        (2.0**-108).hex()),
+              "0": ((2.0).hex(), (2.0).hex(), (2.0**-50).hex(), (0.0).hex())}
     with tempfile.TemporaryDirectory() as work:
-        printed = expect_passes("atan 1-256 --print",
-                                Tree(work, "tree", tables).proof("atan", "--print"))
-        found = re.search(r"hi in \[(\S+), (\S+)\],\n# \|lo\| <= (\S+)\.", printed)
-        expect("the table entries the atan proof of points 1-256 assumes",
-               found and found.groups(),
-               (math.atan(1 / 256).hex(), math.atan(1.0).hex(), (2.0**-58).hex()))
+        tree = Tree(work, "tree", tables)
+        for group, values in wanted.items():
+            printed = expect_passes(f"atan {group} --print", tree.run("atan", group, "--print"))
+            found = re.search(r"hi in \[(\S+), (\S+)\],\n# \|lo\| <= (\S+), within (\S+) of",
+                              printed)
+            expect(f"the table entries the atan proof of points {group} assumes",
+                   found and found.groups(), values)
 
 
 def case_a_proof_fails_unless_gappa_proves_it():
