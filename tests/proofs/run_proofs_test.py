@@ -146,6 +146,49 @@ def case_each_proof_reads_its_own_constant():
                    [goal.hex()])
 
 
+def case_the_atan_groups_are_given_their_own_table_entries():
+    """Each group's proof assumes the range of the table entries in it: the
+    hi parts' least and greatest, the lo parts' greatest magnitude, and
+    their error (none for atan 0 = 0)."""
+    # Group 1-256 with its largest lo negative, and an entry of group 0
+    # (beyond it) with a larger hi and lo than any of it.
+    atan_pair = lambda j: "{" + math.atan(j / 256).hex() + ", " + (0.0).hex() + "}"
+    tables = tables_header(changes=[
+        ("    " + atan_pair(0) + ",", "    {0x1p+1, 0x1p-50},"),
+        (atan_pair(3), "{" + math.atan(3 / 256).hex() + ", 0x1p-60}"),
+        (atan_pair(200), "{" + math.atan(200 / 256).hex() + ", -0x1p-58}")])
+    wanted = {"1-256": (math.atan(1 / 256).hex(), math.atan(1.0).hex(), (2.0**-58).hex(),
+                        (2.0**-108).hex()),
+              "0": ((2.0).hex(), (2.0).hex(), (2.0**-50).hex(), (0.0).hex())}
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree", tables)
+        for group, values in wanted.items():
+            printed = expect_passes(f"atan {group} --print", tree.run("atan", group, "--print"))
+            found = re.search(r"hi in \[(\S+), (\S+)\],\n# \|lo\| <= (\S+), within (\S+) of",
+                              printed)
+            expect(f"the table entries the atan proof of points {group} assumes",
+                   found and found.groups(), values)
+
+
+def case_a_proof_fails_unless_gappa_proves_it():
+    """Gappa's status decides, its output aside; a Gappa that is missing
+    is a skip, not a pass; a script with a value the runner does not give
+    is not handed to Gappa."""
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree")
+        for which in run_proofs.PROOFS:
+            expect_fails(f"the {which} proof with a Gappa that fails without a word",
+                         tree.proof(which, "--gappa", shutil.which("false")),
+                         "Gappa could not prove")
+            status, out, _ = tree.proof(which, "--gappa", "KORVALE_GAPPA-NOTFOUND")
+            expect(f"the status of the {which} proof without Gappa", status, 77)
+            expect_in(f"the {which} proof without Gappa", "the proof is skipped", out)
+        script = f"{run_proofs.SCRIPTS}/cos_estimate.g"
+        tree.write(script, tree.read(script) + "# @NO_SUCH_VALUE@\n")
+        expect_fails("the cos proof with a value nobody gives",
+                     tree.proof("cos", "--print"), "nothing to put in place of @NO_SUCH_VALUE@")
+
+
 def make_change(tree, name, comment_only):
     """Changes the body of function `name` where the stand-in defines it:
     a statement more, or only a comment and spacing."""
@@ -180,11 +223,45 @@ def case_a_stale_digest_fails_whichever_of_its_scripts_digests_it_is():
                 expect_passes(f"match, a comment added to {name}", tree.run("match"))
 
 
+def cos_sin_entry(j, cos=None, sin=None):
+    """Entry j of the stand-in's cos_sin_table as tables_header writes it,
+    and with `cos` or `sin` (a pair of doubles) in place of its part."""
+    def pair(part):
+        return "{" + part[0].hex() + ", " + part[1].hex() + "}"
+
+    cos_part, sin_part = (math.cos(j / 64), 0.0), (math.sin(j / 64), 0.0)
+    return "{" + pair(cos or cos_part) + ", " + pair(sin or sin_part) + "}"
+
+
+def case_a_script_that_records_no_digest_fails():
+    """A proof whose digest lines were dropped would check nothing of the
+    code it models."""
+    with tempfile.TemporaryDirectory() as work:
+        for which, proof in run_proofs.PROOFS.items():
+            tree = Tree(work, which)
+            script = f"{run_proofs.SCRIPTS}/{proof.script}"
+            text = tree.read(script)
+            tree.write(script, re.sub(r"^# code digest: .*\n", "", text, flags=re.M))
+            message = f"{proof.script} records no digest of the code it proves"
+            expect_fails(f"match, no digest in {proof.script}", tree.run("match"), message)
+            expect_fails(f"the {which} proof, no digest in {proof.script}",
+                         tree.proof(which, "--print"), message)
+
+
 def case_a_table_point_left_out_fails():
     """Each table the runner reads whole; every point of atan_table in one
-    group, every entry of cos_sin_table within the cos proof's limits."""
+    group, every entry of cos_sin_table within the cos proof's limits, each
+    of its four parts (the proof assumes |hi| <= 1 and |lo| <= 2^-54 of the
+    cos and the sin alike)."""
     atan_3 = "{" + math.atan(3 / 256).hex() + ", "
-    cos_7 = "{" + math.cos(7 / 64).hex() + ", " + (0.0).hex() + "}"
+    # Just beyond each limit, every other part of the entry as it was.
+    beyond_lo, beyond_hi = 2.0**-54 * (1 + 2.0**-52), 1 + 2.0**-52
+    cos_sin_beyond = [
+        ("its cos lo", 7, dict(cos=(math.cos(7 / 64), -beyond_lo))),
+        ("its sin lo", 9, dict(sin=(math.sin(9 / 64), beyond_lo))),
+        ("its cos hi", 0, dict(cos=(beyond_hi, 0.0))),
+        ("its sin hi", 100, dict(sin=(-beyond_hi, 0.0))),
+    ]
     cases = [
         ("atan_table one point longer than its groups", tables_header(atan_points=258),
          "leave out table points j = [257] of atan_table[258]"),
@@ -193,9 +270,11 @@ def case_a_table_point_left_out_fails():
         ("an atan_table entry the runner cannot read",
          tables_header(changes=[(atan_3, "{0.01171875, ")]),
          "atan_table[257] holds 256 entries"),
-        ("a cos_sin_table entry beyond the cos proof's limits",
-         tables_header(changes=[(cos_7, "{" + math.cos(7 / 64).hex() + ", 0x1p-53}")]),
-         "cos_sin_table[j] for j = [7] lies outside"),
+    ] + [
+        (f"a cos_sin_table entry beyond the cos proof's limits in {part}",
+         tables_header(changes=[(cos_sin_entry(j), cos_sin_entry(j, **beyond))]),
+         f"cos_sin_table[j] for j = [{j}] lies outside")
+        for part, j, beyond in cos_sin_beyond
     ]
     with tempfile.TemporaryDirectory() as work:
         for number, (what, tables, message) in enumerate(cases):
@@ -203,6 +282,11 @@ def case_a_table_point_left_out_fails():
             expect_fails(f"match, {what}", tree.run("match"), message)
             which = "cos" if "cos_sin_table" in message else "atan"
             expect_fails(f"the {which} proof, {what}", tree.proof(which, "--print"), message)
+        # The limits themselves are within.
+        at_limits = tables_header(changes=[
+            (cos_sin_entry(5), cos_sin_entry(5, cos=(1.0, -2.0**-54), sin=(-1.0, 2.0**-54)))])
+        expect_passes("match, a cos_sin_table entry at the cos proof's limits",
+                      Tree(work, "at-limits", at_limits).run("match"))
     # A gap between groups, which the code's groups could leave.
     expect("the points that groups 0 and 2-256 leave out of 257",
            run_proofs.points_left_out({"0": (0, 0), "2-256": (2, 256)}, 257), ([1], []))
@@ -247,7 +331,10 @@ def case_a_hint_that_is_not_an_identity_fails():
 
 WITHOUT_GAPPA = [case_the_fixture_tree_matches_its_proofs,
                  case_each_proof_reads_its_own_constant,
+                 case_the_atan_groups_are_given_their_own_table_entries,
+                 case_a_proof_fails_unless_gappa_proves_it,
                  case_a_stale_digest_fails_whichever_of_its_scripts_digests_it_is,
+                 case_a_script_that_records_no_digest_fails,
                  case_a_table_point_left_out_fails]
 WITH_GAPPA = [case_the_fixture_proofs_hold,
               case_a_false_bound_fails,
