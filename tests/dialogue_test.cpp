@@ -456,7 +456,8 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
         // DEL typed literally (Ctrl-V BackSpace) is read as a character, so
         // written raw it would erase the 7 on the screen that is still read.
         // Five characters are too few, so the answer is asked again.
-        {"a part read with a literal DEL, shown as ^?", "07\x7f"
+        {"a part read with a literal DEL, shown as ^?",
+         "07\x7f"
          "40",
          "", "\n", "07^?40", "", from_lng_zero, from_lng_prompt},
     };
