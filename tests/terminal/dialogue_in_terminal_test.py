@@ -568,37 +568,38 @@ def sessions():
     ]
 
 
-def run_session(kind, korvale, session):
-    """Runs the checks of `session` in order until one fails; gives the
-    number passed and failed."""
+def run_checks(kind, name, checks, open_session):
+    """Runs the `checks` of the session `name`, (name, check) pairs, in order
+    in the terminal that `open_session()` gives as a context, until one
+    fails; gives the number passed and failed."""
     passed = 0
-    print(f"in {kind}: {session.name}")
-    with tempfile.TemporaryDirectory(prefix="korvale-terminal-") as directory:
-        try:
-            # Without COMSPEC the program runs its commands through the shell.
-            with open_terminal(kind, directory, session.argv(korvale), *session.size,
-                               unset=("COMSPEC",), term=session.term) as terminal:
-                for name, check in session.checks:
-                    check(terminal)
-                    passed += 1
-                    print(f"ok   {name}")
-        except FAILURES as failure:
-            print(f"FAIL {session.checks[passed][0]}: {failure}")
-            later = len(session.checks) - passed - 1
-            if later:
-                print(f"     ({later} later checks not run)")
-            return passed, 1
+    print(f"in {kind}: {name}")
+    try:
+        with open_session() as terminal:
+            for check_name, check in checks:
+                check(terminal)
+                passed += 1
+                print(f"ok   {check_name}")
+    except FAILURES as failure:
+        print(f"FAIL {checks[passed][0]}: {failure}")
+        later = len(checks) - passed - 1
+        if later:
+            print(f"     ({later} later checks not run)")
+        return passed, 1
     return passed, 0
 
 
-def main():
+def run_every_session(usage, sessions, run_one):
+    """The main routine of a terminal test: `run_one(kind, korvale, session)`
+    for each of `sessions` in the terminal kind named on the command line;
+    the test's exit status."""
     if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
-        sys.exit(__doc__)
+        sys.exit(usage)
     kind, korvale = sys.argv[1], os.path.abspath(sys.argv[2])
     passed = failed = 0
     try:
-        for session in sessions():
-            session_passed, session_failed = run_session(kind, korvale, session)
+        for session in sessions:
+            session_passed, session_failed = run_one(kind, korvale, session)
             passed += session_passed
             failed += session_failed
     except Unavailable as reason:
@@ -606,6 +607,18 @@ def main():
         return SKIPPED
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def run_session(kind, korvale, session):
+    with tempfile.TemporaryDirectory(prefix="korvale-terminal-") as directory:
+        # Without COMSPEC the program runs its commands through the shell.
+        return run_checks(kind, session.name, session.checks, lambda: open_terminal(
+            kind, directory, session.argv(korvale), *session.size, unset=("COMSPEC",),
+            term=session.term))
+
+
+def main():
+    return run_every_session(__doc__, sessions(), run_session)
 
 
 if __name__ == "__main__":

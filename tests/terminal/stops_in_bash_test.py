@@ -18,6 +18,7 @@ time of a run whose stops cannot take.
 Usage: stops_in_bash_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -28,12 +29,12 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
-from dialogue_in_terminal_test import (END_OF_FILE_KEY, FAILURES, RECEIVER_LAT, RECEIVER_LNG,
-                                       Step, check_start_up, check_step, output_still,
-                                       wait_for_screen)
+from dialogue_in_terminal_test import (END_OF_FILE_KEY, RECEIVER_LAT, RECEIVER_LNG, Step,
+                                       check_start_up, check_step, output_still,
+                                       run_checks, run_every_session, wait_for_screen)
 from korvale_screen import (COLUMNS, FIELDS, MENU_PROMPT, RESULT_LINES, ROWS, TITLE_1,
                             expected_rows, prompt_cursor, window_too_small)
-from terminals import KINDS, SKIPPED, Unavailable, open_terminal
+from terminals import open_terminal
 from tmux_terminal import Failure, wait_until
 
 # bash's prompt, with the status of the last command: the status of a run
@@ -476,49 +477,31 @@ def end_leftovers(terminal):
             pass
 
 
-def run_session(kind, korvale, name, size, make_checks):
-    passed = 0
-    print(f"in {kind}: {name}")
+@contextlib.contextmanager
+def bash_terminal(kind, directory, korvale, size):
+    """An interactive bash in a terminal of `size`; the program's processes
+    that outlive a failed check are ended with it."""
+    with open_terminal(kind, directory, bash_argv(korvale, directory), *size,
+                       unset=("COMSPEC",)) as terminal:
+        try:
+            yield terminal
+        finally:
+            end_leftovers(terminal)
+
+
+def run_session(kind, korvale, session):
+    name, size, make_checks = session
     with tempfile.TemporaryDirectory(prefix="korvale-stops-") as directory:
         interpreter = os.path.join(directory, "slow-sh")
         with open(interpreter, "w") as file:
             file.write(SLOW_INTERPRETER)
         os.chmod(interpreter, 0o755)
-        checks = make_checks(directory)
-        try:
-            with open_terminal(kind, directory, bash_argv(korvale, directory), *size,
-                               unset=("COMSPEC",)) as terminal:
-                try:
-                    for check_name, check in checks:
-                        check(terminal)
-                        passed += 1
-                        print(f"ok   {check_name}")
-                finally:
-                    end_leftovers(terminal)
-        except FAILURES as failure:
-            print(f"FAIL {checks[passed][0]}: {failure}")
-            later = len(checks) - passed - 1
-            if later:
-                print(f"     ({later} later checks not run)")
-            return passed, 1
-    return passed, 0
+        return run_checks(kind, name, make_checks(directory),
+                          lambda: bash_terminal(kind, directory, korvale, size))
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
-        sys.exit(__doc__)
-    kind, korvale = sys.argv[1], os.path.abspath(sys.argv[2])
-    passed = failed = 0
-    try:
-        for session in SESSIONS:
-            session_passed, session_failed = run_session(kind, korvale, *session)
-            passed += session_passed
-            failed += session_failed
-    except Unavailable as reason:
-        print(f"skipped: {reason}")
-        return SKIPPED
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_every_session(__doc__, SESSIONS, run_session)
 
 
 if __name__ == "__main__":
