@@ -571,6 +571,15 @@ TEST(ContinuedAfterStop, AWindowTooSmallGetsTheLineAboutTheSize) {
     EXPECT_TRUE(run_session(before_the_screen, FakeWindow({short_window})));
     EXPECT_EQ(before_the_screen.transcript(),
               "\r" + too_small("80x24") + "\r" + too_small("80x24") + "\n");
+
+    // Continued while answers from a pipe wait in the input's buffer, which
+    // reports the continuation only once they are read: each answer still
+    // gets the line again, as the window stays too small.
+    FakeConsole buffered("\n");
+    buffered.stop_and_continue_with_buffered("\nq\n");
+    EXPECT_TRUE(run_session(buffered, FakeWindow({short_window})));
+    EXPECT_EQ(buffered.transcript(), "\r" + too_small("80x24") + "\n" + too_small("80x24") + "\n" +
+                                         too_small("80x24") + "\n");
 }
 
 struct RecomputeFixture : ::testing::Test {

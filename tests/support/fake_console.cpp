@@ -74,6 +74,12 @@ void FakeConsole::stop_and_continue(std::string_view held) {
     stops_.push_back({at, typed_.size()});
 }
 
+void FakeConsole::stop_and_continue_with_buffered(std::string_view buffered) {
+    counted_at_.push_back(typed_.size());
+    typed_ += buffered;
+    stops_.push_back({typed_.size(), typed_.size(), true});
+}
+
 // Other lines cover the screen while the program is stopped.
 void FakeConsole::continue_after_stop() {
     ++continuations_;
@@ -81,6 +87,10 @@ void FakeConsole::continue_after_stop() {
 }
 
 std::optional<unsigned char> FakeConsole::read_byte() {
+    if (!counted_at_.empty() && counted_at_.front() == next_) {
+        counted_at_.erase(counted_at_.begin());
+        continue_after_stop();
+    }
     if (!stops_.empty() && stops_.front().at == next_) {
         const Stop stop = stops_.front();
         stops_.erase(stops_.begin());

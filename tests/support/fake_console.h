@@ -65,6 +65,12 @@ public:
     // `held` is typed meanwhile without Enter: the terminal holds it until
     // the program drops it or reads it.
     void stop_and_continue(std::string_view held = "");
+    // The program is stopped and continued once everything typed so far has
+    // been read, while `buffered`, typed before the stop, waits in the
+    // input's own buffer: the reads of it go on, and the read after them
+    // reports the continuation, as the real input reports one only when it
+    // waits for more.
+    void stop_and_continue_with_buffered(std::string_view buffered);
     // The program is stopped and continued while its `nth` screen command
     // (counted from 1 over the whole run) runs; the read after it reports
     // the continuation.
@@ -82,8 +88,9 @@ private:
 
     std::string typed_;
     std::size_t next_ = 0;
-    std::vector<Stop> stops_;   // in order
-    std::size_t held_end_ = 0;  // of the stop reported last
+    std::vector<Stop> stops_;              // in order
+    std::vector<std::size_t> counted_at_;  // unreported continuations, where in typed_
+    std::size_t held_end_ = 0;             // of the stop reported last
     unsigned continuations_ = 0;
     std::size_t stopped_in_command_ = 0;
     std::vector<std::string> dropped_;
