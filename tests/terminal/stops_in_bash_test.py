@@ -29,8 +29,8 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
-from dialogue_in_terminal_test import (END_OF_FILE_KEY, RECEIVER_LAT, RECEIVER_LNG, Step,
-                                       check_start_up, check_step, output_still,
+from dialogue_in_terminal_test import (END_OF_FILE_KEY, ERASE_KEY, RECEIVER_LAT, RECEIVER_LNG,
+                                       Step, check_start_up, check_step, output_still,
                                        run_checks, run_every_session, wait_for_screen)
 from korvale_screen import (COLUMNS, FIELDS, MENU_PROMPT, RESULT_LINES, ROWS, TITLE_1,
                             expected_rows, prompt_cursor, window_too_small)
@@ -49,7 +49,6 @@ INPUTRC = "set enable-bracketed-paste off\n"
 # that the suspend key lands while a command is under way.
 SLOW_INTERPRETER = '#!/bin/sh\nsleep 0.4\nexec "$2"\n'
 LITERAL_NEXT_KEY = "\x16"  # Ctrl-V: the next key is taken as it is
-ERASE_KEY = "\x7f"
 # Where the stop cannot take, the answers come from this file: FROM lat
 # 45 00 00.0, then q.
 ANSWERS = "1\n450000.0\nq\n"
@@ -58,6 +57,13 @@ ANSWERS = "1\n450000.0\nq\n"
 # run is given.
 RUN_LIMIT_S = 10.0
 CPU_LIMIT_S = 1.0
+
+
+def write_interpreter(path, script):
+    """Writes `script`, a command interpreter for COMSPEC, as an executable."""
+    with open(path, "w") as file:
+        file.write(script)
+    os.chmod(path, 0o755)
 
 
 def bash_argv(korvale, directory):
@@ -382,10 +388,8 @@ def check_no_command_in_the_background(directory, record):
 
 def started_in_the_background_in_a_window_that_fits(directory):
     record = os.path.join(directory, "commands-run")
-    interpreter = os.path.join(directory, "recording-sh")
-    with open(interpreter, "w") as file:
-        file.write(f'#!/bin/sh\nprintf "%s\\n" "$2" >>"{record}"\nexec "$2"\n')
-    os.chmod(interpreter, 0o755)
+    write_interpreter(os.path.join(directory, "recording-sh"),
+                      f'#!/bin/sh\nprintf "%s\\n" "$2" >>"{record}"\nexec "$2"\n')
     return [
         ("bash's prompt", check_bash_prompt),
         ("korvale &: stopped before any screen command runs; fg: the start-up screen",
@@ -492,10 +496,7 @@ def bash_terminal(kind, directory, korvale, size):
 def run_session(kind, korvale, session):
     name, size, make_checks = session
     with tempfile.TemporaryDirectory(prefix="korvale-stops-") as directory:
-        interpreter = os.path.join(directory, "slow-sh")
-        with open(interpreter, "w") as file:
-            file.write(SLOW_INTERPRETER)
-        os.chmod(interpreter, 0o755)
+        write_interpreter(os.path.join(directory, "slow-sh"), SLOW_INTERPRETER)
         return run_checks(kind, name, make_checks(directory),
                           lambda: bash_terminal(kind, directory, korvale, size))
 
