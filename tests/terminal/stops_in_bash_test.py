@@ -56,7 +56,8 @@ ANSWERS = "1\n450000.0\nq\n"
 # above what it needs and far below what a busy wait takes in the time the
 # run is given.
 RUN_LIMIT_S = 10.0
-CPU_LIMIT_S = 1.0
+# Under the sanitizers the run itself takes over a second of CPU.
+CPU_LIMIT_S = 4.0
 
 
 def write_interpreter(path, script):
