@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/window_size.h"
 
@@ -84,8 +88,9 @@ TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
     EXPECT_EQ(rest(input), "0000.0\n");
 }
 
-// Standard input is a terminal of the test's own, in its usual line mode:
-// the terminal holds a line until Enter, as it does for a user typing.
+// Standard input is a terminal of the test's own, in its usual line mode,
+// with the keyboard at the other end: what is typed there, and what the
+// terminal shows back.
 class TerminalStandardInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,32 +110,124 @@ protected:
         close(keyboard_);
     }
 
-    // Returns once the terminal has taken the keys, which it shows by
-    // echoing them.
     void type(std::string_view keys) {
         ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        std::string echoed;
-        char byte;
-        while (echoed.size() < keys.size() && read(keyboard_, &byte, 1) == 1) echoed += byte;
-        ASSERT_EQ(echoed, keys);
     }
-    void press_enter() { ASSERT_EQ(write(keyboard_, "\n", 1), 1); }
+    // Everything the terminal has shown back so far.
+    std::string shown() {
+        std::string bytes;
+        char block[256];
+        pollfd ready{keyboard_, POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t got = read(keyboard_, block, sizeof block);
+            if (got <= 0) break;
+            bytes.append(block, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    static termios settings() {
+        termios now{};
+        EXPECT_EQ(tcgetattr(STDIN_FILENO, &now), 0);
+        return now;
+    }
+    static void set(const termios& settings) {
+        ASSERT_EQ(tcsetattr(STDIN_FILENO, TCSANOW, &settings), 0);
+    }
+    static std::string line(ConsoleInput& input) {
+        std::string bytes;
+        while (const auto byte = input.read_byte()) {
+            bytes.push_back(static_cast<char>(*byte));
+            if (*byte == '\n') break;
+        }
+        return bytes;
+    }
 
 private:
     int keyboard_ = -1;
     int saved_ = -1;
 };
 
-// A half-typed answer that the terminal still holds is dropped; what is
-// typed after it is read as it comes.
-TEST_F(TerminalStandardInput, DroppingUnreadTypingEmptiesTheTerminalsLine) {
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// Lines typed ahead are not echoed when they arrive: each shows when it is
+// read, as the terminal would have echoed it.
+TEST_F(TerminalStandardInput, EachLineTypedAheadIsEchoedWhenItIsRead) {
+    StandardInput input;
+    type("1\n0404512.3\n");
+    EXPECT_EQ(line(input), "1\n");
+    EXPECT_EQ(shown(), "1\r\n");
+    EXPECT_EQ(line(input), "0404512.3\n");
+    EXPECT_EQ(shown(), "0404512.3\r\n");
+}
+
+// The editing keys are the terminal's own, read from its settings.
+TEST_F(TerminalStandardInput, TheEraseKeyIsTheTerminalsOwn) {
+    termios backspace_erases = settings();
+    backspace_erases.c_cc[VERASE] = '\b';
+    set(backspace_erases);
+    StandardInput input;
+    type("12\b3\x7f\n");
+    EXPECT_EQ(line(input), "13\x7f\n");
+    EXPECT_EQ(shown(), "12\b \b3^?\r\n");
+}
+
+// The end-of-file key at the start of an answer ends the input; after some
+// characters it passes them on.
+TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) {
+    StandardInput input;
+    type("07\x04");
+    EXPECT_EQ(input.read_byte(), '0');
+    EXPECT_EQ(input.read_byte(), '7');
+    type("\x04");
+    EXPECT_EQ(input.read_byte(), std::nullopt);
+}
+
+// While the program reads, the terminal neither edits nor echoes; once
+// the input is done with, the terminal has its own settings again.
+TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {
+    const termios before = settings();
+    {
+        StandardInput input;
+        const termios reading = settings();
+        EXPECT_EQ(reading.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_NE(reading.c_lflag & ISIG, 0u);  // the interrupt keys still send signals
+    }
+    EXPECT_TRUE(same_settings(settings(), before));
+}
+
+// A terminal already out of line mode is left as it is, and read as it
+// comes.
+TEST_F(TerminalStandardInput, ATerminalOutOfLineModeIsReadAsItComes) {
+    termios raw = settings();
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    set(raw);
+    StandardInput input;
+    type("1\x7f\n");
+    EXPECT_EQ(line(input), "1\x7f\n");
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(same_settings(settings(), raw));
+}
+
+// Continued while a line is half typed and echoed: the part typed so far
+// is kept, shown again at the next read (after the prompt asked again),
+// and the line goes on from there.
+TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     StandardInput input;
     type("0740");
-    input.drop_unread_typing();
-    type("1");
-    press_enter();
-    EXPECT_EQ(input.read_byte(), '1');
-    EXPECT_EQ(input.read_byte(), '\n');
+    std::string before_the_stop;
+    std::thread stop([&] {
+        while (before_the_stop.size() < 4) before_the_stop += shown();
+        kill(getpid(), SIGCONT);
+    });
+    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
+    stop.join();
+    EXPECT_EQ(before_the_stop, "0740");
+    type("012.5\n");
+    EXPECT_EQ(line(input), "0740012.5\n");
+    EXPECT_EQ(shown(), "0740012.5\r\n");
 }
 
 // Standard output is the given descriptor only while the size is asked for,

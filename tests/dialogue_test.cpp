@@ -416,10 +416,10 @@ const std::string from_lng_zero = "<2> FROM lng =    0. 0. 0.0";
 
 // Stopped at the FROM longitude prompt and continued, the prompt asked again
 // on the whole screen: what the screen shows of the answer is what is read.
-// A half-typed answer that the terminal still holds is dropped, so the
-// whole answer typed again, or Enter alone, is read as it shows. A part
-// already read (passed on by Ctrl-D before the stop) is shown after the
-// prompt, as the terminal echoed it, and the answer goes on from there.
+// Nothing typed is dropped: a half-typed answer still held by the input is
+// echoed after the prompt when it is read, and a part already read (passed
+// on by Ctrl-D before the stop) is shown after the prompt, as the terminal
+// echoed it; the answer goes on from there.
 TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
     const std::string before = "1\n450000.0\n2\n";
     struct Case {
@@ -428,38 +428,37 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
         const char* held;  // typed without Enter, not read
         const char* typed_after;
         const char* shown_after_the_prompt;
-        const char* dropped;
         const std::string& from_lng_row;  // row 8 after the answer
         const std::string& asked_next;
     } const cases[] = {
-        {"a half-typed answer, typed again whole", "", "0740", "0740012.5\n", "", "0740",
-         from_lng_74, menu_prompt},
-        {"a half-typed answer, then Enter alone: back to the menu", "", "0740", "\n", "", "0740",
-         from_lng_zero, menu_prompt},
-        {"a part read before the stop, then the rest", "0740", "", "012.5\n", "0740", "",
-         from_lng_74, menu_prompt},
-        {"a part read and more held: the held part dropped", "0740", "01", "012.5\n", "0740", "01",
-         from_lng_74, menu_prompt},
+        {"a half-typed answer, then the rest", "", "0740", "012.5\n", "", from_lng_74, menu_prompt},
+        // Four digits are too few, so the answer is asked again.
+        {"a half-typed answer, then Enter: the half read as the answer", "", "0740", "\n", "",
+         from_lng_zero, from_lng_prompt},
+        {"a part read before the stop, then the rest", "0740", "", "012.5\n", "0740", from_lng_74,
+         menu_prompt},
+        {"a part read and more held, then the rest", "0740", "01", "2.5\n", "0740", from_lng_74,
+         menu_prompt},
         // The control character counts in the nine columns, so the answer is
         // one character short and asked again.
         {"a part read with a control character, shown as the terminal echoes it",
          "07\x1b"
          "40",
-         "", "012.5\n", "07^[40", "", from_lng_zero, from_lng_prompt},
+         "", "012.5\n", "07^[40", from_lng_zero, from_lng_prompt},
         // Blanks are the documented separator and stay blanks; two of them
         // leave too few digits in nine columns, so the answer is asked again.
-        {"a part read with blanks, shown as blanks", "74 00 ", "", "12\n", "74 00 ", "",
-         from_lng_zero, from_lng_prompt},
+        {"a part read with blanks, shown as blanks", "74 00 ", "", "12\n", "74 00 ", from_lng_zero,
+         from_lng_prompt},
         // A tab moves the cursor on the terminal as its echo did.
-        {"a part read with a tab, shown as a tab", "07\t40", "", "012.5\n", "07\t40", "",
-         from_lng_zero, from_lng_prompt},
+        {"a part read with a tab, shown as a tab", "07\t40", "", "012.5\n", "07\t40", from_lng_zero,
+         from_lng_prompt},
         // DEL typed literally (Ctrl-V BackSpace) is read as a character, so
         // written raw it would erase the 7 on the screen that is still read.
         // Five characters are too few, so the answer is asked again.
         {"a part read with a literal DEL, shown as ^?",
          "07\x7f"
          "40",
-         "", "\n", "07^?40", "", from_lng_zero, from_lng_prompt},
+         "", "\n", "07^?40", from_lng_zero, from_lng_prompt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +473,6 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
         EXPECT_GT(asked_again, written.rfind("{kor_scrn}"));
         EXPECT_EQ(written.substr(asked_again, written.find('{', asked_again) - asked_again),
                   c.shown_after_the_prompt);
-        EXPECT_EQ(console.dropped(),
-                  *c.dropped ? std::vector<std::string>{c.dropped} : std::vector<std::string>{});
         EXPECT_EQ(console.screen().row(8).substr(0, from_lng_74.size()), c.from_lng_row);
         EXPECT_EQ(console.screen().row(22) + " ", c.asked_next);
     }
@@ -530,7 +527,6 @@ TEST(ContinuedAfterStop, InAWindowOfUnknownSizeChangesNoByte) {
         console.type(typed.substr(stopped_after));
         EXPECT_FALSE(run_session(console));
         EXPECT_EQ(console.transcript(), transcript_of(typed, FakeWindow()));
-        EXPECT_TRUE(console.dropped().empty());
     }
 }
 
@@ -542,7 +538,6 @@ TEST(ContinuedAfterStop, LinesTypedAheadInAWindowOfUnknownSizeAreKept) {
     FakeConsole console;
     console.stop_and_continue("1\n450000.0\n");
     EXPECT_FALSE(run_session(console, FakeWindow({std::nullopt, WindowSize{80, 25}})));
-    EXPECT_TRUE(console.dropped().empty());
     EXPECT_EQ(console.screen().row(6).substr(0, from_lat_45.size()), from_lat_45);
 }
 

@@ -7,6 +7,7 @@
 #include "entry/entry.h"
 #include "geodesy/geodesy.h"
 #include "platform/console_bytes.h"
+#include "screen/line_editor.h"
 
 namespace korvale {
 namespace {
@@ -104,11 +105,6 @@ public:
         in_a_known_window_ = look.size.has_value();
     }
     bool in_a_known_window() const { return in_a_known_window_; }
-    // Whether the program has been continued after a stop since the last
-    // drawing began, in a window of known size then and now.
-    bool continued_since_drawing(const WindowLook& now) const {
-        return in_a_known_window_ && now.size && now.continuations != drawn_after_;
-    }
 
 private:
     bool lost() { return in_a_known_window_ && input_.continuations() != drawn_after_; }
@@ -147,15 +143,14 @@ void draw_whole_screen(Console& console, const Fixes& fixes) {
 
 // At the start of a cycle: the whole screen when there is none yet, or when
 // the window has changed size or the program has been continued after a
-// stop since it was drawn, once the window is large enough. After a stop,
-// what the terminal holds typed is dropped, as the prompt drawn again shows
-// no answer. False when the user quits while waiting; the run then ends as a
-// quit does, though before the first screen there is nothing to clear.
+// stop since it was drawn, once the window is large enough. What was typed
+// meanwhile is kept: the input shows it after the prompt as it reads it.
+// False when the user quits while waiting; the run then ends as a quit
+// does, though before the first screen there is nothing to clear.
 bool bring_screen_up_to_date(Console& console, ScreenOutput& screen, ConsoleWindow& window,
                              const Fixes& fixes, std::optional<WindowLook>& drawn) {
     WindowLook now = look_at(window, console.input);
     if (drawn && !screen_outdated(*drawn, now)) return true;
-    if (screen.continued_since_drawing(now)) console.input.drop_unread_typing();
     screen.drawing_begins(now);
     // A window that shrank has cut or rewrapped the screen drawn so far;
     // without it, the line about the size shows alone, at the top.
@@ -172,24 +167,6 @@ bool bring_screen_up_to_date(Console& console, ScreenOutput& screen, ConsoleWind
     draw_whole_screen(console, fixes);
     drawn = now;
     return true;
-}
-
-// A typed byte as the terminal echoes it: a control character other than a
-// tab as a caret and a letter, so that it moves nothing on the screen.
-std::string as_echoed(std::string_view typed) {
-    std::string shown;
-    for (const char c : typed) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 127) {
-            shown += "^?";
-        } else if (byte < 32 && byte != '\t') {
-            shown += '^';
-            shown += static_cast<char>(byte + 64);
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 // The console's input as the dialogue reads its answers. A continuation
@@ -220,7 +197,6 @@ public:
         }
     }
     unsigned continuations() override { return input_.continuations(); }
-    void drop_unread_typing() override { input_.drop_unread_typing(); }
 
 private:
     // No answer takes more than the first answer_length characters of its
@@ -236,7 +212,7 @@ private:
     unsigned char replayed_byte() {
         if (echo_due_) {
             echo_due_ = false;
-            screen_.write(as_echoed(replay_));
+            screen_.write(echoed(replay_));
         }
         const auto byte = static_cast<unsigned char>(replay_.front());
         replay_.erase(0, 1);

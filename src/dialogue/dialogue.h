@@ -37,9 +37,9 @@ void run_dialogue();
 // known size only): the rest of a drawing under way is dropped, the whole
 // screen is drawn at the next cycle, or at once when the input reports the
 // continuation while it waits for an answer, and the question is asked
-// again, with what the terminal still held typed dropped and the part of
-// the answer already read shown after the prompt. Nothing is written while
-// the program is in the background of its terminal.
+// again, with the part of the answer already read shown after the prompt;
+// nothing typed is dropped. Nothing is written while the program is in the
+// background of its terminal.
 void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window);
 

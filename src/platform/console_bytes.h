@@ -12,14 +12,16 @@ namespace korvale {
 // Typed bytes from standard input, read in blocks, with the line ends of
 // the system. Throws ReadFailed. Where the system can stop and continue the
 // program, a continuation wakes a wait for input and is reported as
-// ContinuedAfterStop.
+// ContinuedAfterStop. Where a terminal echoes keys as they arrive, the
+// program edits and echoes each line itself as it reads it, so that keys
+// typed ahead show only once their prompt does, and a half-typed line is
+// kept through a stop and shown again at the next read.
 class StandardInput : public ConsoleInput {
 public:
     StandardInput();
     ~StandardInput() override;
     std::optional<unsigned char> read_byte() override;
     unsigned continuations() override;
-    void drop_unread_typing() override;
 
 private:
     class Reader;  // each system's own

@@ -50,10 +50,6 @@ public:
     // on before the ContinuedAfterStop that reports it. Stays 0 where the
     // system has no stops.
     virtual unsigned continuations() { return 0; }
-    // Drops what the terminal holds typed and not yet read, a half-typed
-    // line among it, as the suspend key does. Nothing where the input is no
-    // terminal.
-    virtual void drop_unread_typing() {}
 };
 
 class ConsoleWriter {

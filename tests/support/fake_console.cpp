@@ -69,15 +69,14 @@ std::vector<std::string> ScreenModel::all_rows() const {
 }
 
 void FakeConsole::stop_and_continue(std::string_view held) {
-    const std::size_t at = typed_.size();
+    stops_.push_back({typed_.size()});
     typed_ += held;
-    stops_.push_back({at, typed_.size()});
 }
 
 void FakeConsole::stop_and_continue_with_buffered(std::string_view buffered) {
     counted_at_.push_back(typed_.size());
     typed_ += buffered;
-    stops_.push_back({typed_.size(), typed_.size(), true});
+    stops_.push_back({typed_.size(), true});
 }
 
 // Other lines cover the screen while the program is stopped.
@@ -94,7 +93,6 @@ std::optional<unsigned char> FakeConsole::read_byte() {
     if (!stops_.empty() && stops_.front().at == next_) {
         const Stop stop = stops_.front();
         stops_.erase(stops_.begin());
-        held_end_ = stop.held_end;
         if (!stop.already_continued) continue_after_stop();
         throw ContinuedAfterStop();
     }
@@ -102,18 +100,6 @@ std::optional<unsigned char> FakeConsole::read_byte() {
     const auto byte = static_cast<unsigned char>(typed_[next_++]);
     screen_.echo_typed(byte);
     return byte;
-}
-
-void FakeConsole::drop_unread_typing() {
-    if (next_ >= held_end_) return;
-    const std::size_t count = held_end_ - next_;
-    dropped_.push_back(typed_.substr(next_, count));
-    typed_.erase(next_, count);
-    held_end_ = next_;
-    for (Stop& stop : stops_) {
-        stop.at -= count;
-        stop.held_end -= count;
-    }
 }
 
 void FakeConsole::write(std::string_view bytes) {
@@ -130,7 +116,7 @@ void FakeConsole::run_screen_command(ScreenCommand command) {
     if (commands_.size() == stopped_in_command_) {
         // Counted at once; the next read reports it, as the real input does.
         continue_after_stop();
-        stops_.insert(stops_.begin(), {next_, next_, true});
+        stops_.insert(stops_.begin(), {next_, true});
     }
 }
 

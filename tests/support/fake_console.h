@@ -50,7 +50,6 @@ public:
 
     std::optional<unsigned char> read_byte() override;
     unsigned continuations() override { return continuations_; }
-    void drop_unread_typing() override;
     void write(std::string_view bytes) override;
     void run_screen_command(ScreenCommand command) override;
 
@@ -62,8 +61,8 @@ public:
     // The program is stopped once everything typed so far has been read, and
     // continued after a shell has written other lines over the screen: the
     // next read throws ContinuedAfterStop, as a wait for more input does.
-    // `held` is typed meanwhile without Enter: the terminal holds it until
-    // the program drops it or reads it.
+    // `held` is typed meanwhile without Enter: it waits for the program to
+    // read it, and is echoed then.
     void stop_and_continue(std::string_view held = "");
     // The program is stopped and continued once everything typed so far has
     // been read, while `buffered`, typed before the stop, waits in the
@@ -75,13 +74,10 @@ public:
     // (counted from 1 over the whole run) runs; the read after it reports
     // the continuation.
     void stop_and_continue_in_command(std::size_t nth) { stopped_in_command_ = nth; }
-    // What drop_unread_typing dropped, in order.
-    const std::vector<std::string>& dropped() const { return dropped_; }
 
 private:
     struct Stop {
         std::size_t at;                  // where in typed_ the next read reports it
-        std::size_t held_end;            // the end of what was typed without Enter
         bool already_continued = false;  // counted when it happened
     };
     void continue_after_stop();
@@ -90,10 +86,8 @@ private:
     std::size_t next_ = 0;
     std::vector<Stop> stops_;              // in order
     std::vector<std::size_t> counted_at_;  // unreported continuations, where in typed_
-    std::size_t held_end_ = 0;             // of the stop reported last
     unsigned continuations_ = 0;
     std::size_t stopped_in_command_ = 0;
-    std::vector<std::string> dropped_;
     std::string transcript_;
     ScreenModel screen_;
     std::vector<ScreenCommand> commands_;

@@ -283,8 +283,8 @@ def type_without_enter(terminal, prompt, typed):
 def check_suspended_and_continued(positions, prompt, typed="", passed_on=False):
     """`typed` typed but not entered, then the suspend key: the shell takes
     the terminal, writes its lines and continues the program in the front.
-    The terminal drops the unfinished line; with `passed_on`, Ctrl-D has
-    passed it to the program first, which shows it after the prompt."""
+    Nothing typed is lost: the program shows the unfinished line after the
+    prompt, whether or not Ctrl-D (`passed_on`) has passed it on first."""
     def check(terminal):
         type_without_enter(terminal, prompt, typed)
         if passed_on:
@@ -293,28 +293,27 @@ def check_suspended_and_continued(positions, prompt, typed="", passed_on=False):
             time.sleep(0.3)
         start = len(terminal.output())
         terminal.press_suspend_key()
-        check_continued(terminal, start, positions, prompt, shown=typed if passed_on else "")
+        check_continued(terminal, start, positions, prompt, shown=typed)
     return check
 
 
 def check_stopped_and_continued(positions, prompt, typed=""):
     """`typed` typed but not entered, then SIGSTOP, other lines over the
-    screen, SIGCONT: the typed text is still in the terminal, though no
-    longer shown."""
+    screen, SIGCONT: the program shows the typed text after the prompt."""
     def check(terminal):
         type_without_enter(terminal, prompt, typed)
         start = len(terminal.output())
         terminal.stop_and_continue(OTHER_OUTPUT.encode())
-        check_continued(terminal, start, positions, prompt)
+        check_continued(terminal, start, positions, prompt, shown=typed)
     return check
 
 
-def stopped_and_continued(check_stop, answer="1000000.0"):
+def stopped_and_continued(check_stop, rest="00.0"):
     """A stop at the menu with FROM latitude entered, and one at the FROM
     longitude prompt with 10000 typed; `check_stop` makes the check of one
     stop from the positions, the prompt and the text typed. The screen drawn
-    again shows no answer, and the half-typed one is gone: `answer` must
-    give FROM longitude 1000000.0, and q ends the run as usual."""
+    again shows the half-typed answer after its prompt, and `rest` completes
+    it to FROM longitude 1000000.0; q ends the run as usual."""
     p = next(e for e in EXAMPLES if e.number == 8).positions()
     lat, lng = {1: p[1]}, {1: p[1], 2: p[2]}
     return [
@@ -327,8 +326,8 @@ def stopped_and_continued(check_stop, answer="1000000.0"):
         ("choose 2", lambda terminal: check_step(terminal, Step("", "2", FIELDS[2].prompt, lat))),
         ("stopped at the FROM lng prompt with 10000 typed and continued: the whole screen",
          check_stop(lat, FIELDS[2].prompt, "10000")),
-        (f"then {answer}: FROM lng 1000000.0 accepted",
-         lambda terminal: check_step(terminal, Step("", answer, MENU_PROMPT, lng))),
+        (f"then {rest}: FROM lng 1000000.0 accepted",
+         lambda terminal: check_step(terminal, Step("", rest, MENU_PROMPT, lng))),
         ("q clears the screen, exit status 0", check_quit),
     ]
 
@@ -353,10 +352,10 @@ def receiver_lat_then_2():
     ]
 
 
-def check_keys_change_nothing(keys, positions, prompt):
-    """`keys` typed at `prompt` leave the whole screen as it is: four
-    BackSpaces after a half-typed answer was dropped erase nothing, not
-    even the prompt's own blank."""
+def check_keys_leave_the_prompt(keys, positions, prompt):
+    """`keys` typed at `prompt` leave the whole screen with the prompt and
+    no answer: five BackSpaces after the half-typed 0740 erase it, and not
+    the prompt's own blank."""
     def check(terminal):
         terminal.type_keys(keys)
         wait_until(lambda: output_still(terminal), "the output to be still")
@@ -367,23 +366,26 @@ def check_keys_change_nothing(keys, positions, prompt):
 def half_typed_and_stopped_by_another_process():
     """The program is the terminal's own process. With 0740 typed at the
     FROM longitude prompt, another process stops it, writes over the
-    screen and continues it: the whole screen comes back with the answer
-    empty, and the terminal no longer holds 0740, so BackSpaces erase
-    nothing, the whole answer typed again is read as typed, and Enter
-    alone is the empty answer that goes back to the menu."""
+    screen and continues it: the whole screen comes back with 0740 after
+    the prompt, still the answer's: BackSpaces erase it as far as it goes,
+    the whole answer typed again is read as typed, and Enter after a 0740
+    kept through a second stop reads the four digits, too few, so the
+    prompt comes back."""
     prompt = FIELDS[2].prompt
     return receiver_lat_then_2() + [
-        ("0740 typed, stopped and continued: the whole screen, the answer empty",
+        ("0740 typed, stopped and continued: the whole screen, 0740 after the prompt",
          check_stopped_and_continued(RECEIVER_LAT, prompt, BEGUN)),
-        ("four BackSpaces erase nothing",
-         check_keys_change_nothing(ERASE_KEY * 4, RECEIVER_LAT, prompt)),
+        ("five BackSpaces erase 0740 and nothing more",
+         check_keys_leave_the_prompt(ERASE_KEY * 5, RECEIVER_LAT, prompt)),
         ("0740012.5 typed whole: FROM lng 74 00 12.5 accepted", lambda terminal: check_step(
             terminal, Step("", "0740012.5", MENU_PROMPT, RECEIVER_LNG))),
         ("choose 2 again", lambda terminal: check_step(
             terminal, Step("", "2", prompt, RECEIVER_LNG))),
         ("0740 typed, stopped and continued again",
          check_stopped_and_continued(RECEIVER_LNG, prompt, BEGUN)),
-        ("Enter alone: back to the menu, FROM lng unchanged", lambda terminal: check_step(
+        ("Enter: 0740 is too short and asked again, FROM lng unchanged",
+         lambda terminal: check_step(terminal, Step("", "", prompt, RECEIVER_LNG))),
+        ("Enter alone: back to the menu", lambda terminal: check_step(
             terminal, Step("", "", MENU_PROMPT, RECEIVER_LNG))),
         ("q clears the screen, exit status 0", check_quit),
     ]
@@ -552,8 +554,8 @@ def sessions():
                 resized_mid_session((COLUMNS, ROWS - 3))),
         Session("80x25 narrowed to 70x25 mid-session and widened back", (COLUMNS, ROWS),
                 resized_mid_session((COLUMNS - 10, ROWS))),
-        # The suspend key drops the unfinished line, and so does the program
-        # after another process's stop: the whole answer again.
+        # Neither the suspend key nor another process's stop loses the
+        # unfinished line: the rest of the answer completes it.
         Session("suspended with Ctrl-Z, other output in the shell, fg", (COLUMNS, ROWS),
                 stopped_and_continued(check_suspended_and_continued),
                 shell=SUSPENDED_IN_A_SHELL),

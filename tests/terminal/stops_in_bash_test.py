@@ -255,8 +255,8 @@ def check_passed_on_and_suspended(positions, prompt, keys, shown):
         read_before = bytes_read(terminal)
         terminal.type_keys(keys)
         terminal.type_keys(END_OF_FILE_KEY)
-        # The suspend key drops what the terminal holds unread: it comes
-        # once the program has read the part passed on.
+        # The suspend key comes once the program has read the part passed
+        # on, so that the part is shown as read, not as still being typed.
         passed_on = len(keys.replace(LITERAL_NEXT_KEY, ""))
         wait_until(lambda: bytes_read(terminal) >= read_before + passed_on,
                    "the program to read the part passed on")

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,8 @@
 #include <cstddef>
 
 #include "platform/posix/foreground.h"
+#include "platform/posix/terminal_mode.h"
+#include "screen/line_editor.h"
 
 namespace korvale {
 namespace {
@@ -69,19 +70,84 @@ bool take_notes(int notes) {
     return any;
 }
 
+// The column of the terminal's cursor as its line mode counts it, over
+// everything the program writes to it, so that the erasure of a tab goes
+// back as far as the tab went.
+unsigned output_column = 0;
+
+void note_shown(std::string_view bytes) {
+    output_column = column_after(output_column, bytes, terminal_mode::editing_keys().utf8);
+}
+
+// The terminal's mode stays the program's while the program is in its
+// front: taken when it is not, and set again after every continuation,
+// since a stop may have given the terminal back (the suspend key) or a
+// shell may have set its own mode meanwhile.
+void keep_own_line_mode() {
+    static unsigned set_after = continuations_so_far();
+    const unsigned now = continuations_so_far();
+    if (terminal_mode::taken() && now == set_after) return;
+    if (terminal_mode::take_over()) set_after = now;
+}
+
 }  // namespace
 
-// Every byte as it comes: a carriage return is an ordinary character.
+// From a terminal in line mode, each line edited and echoed as the
+// terminal would, when the program reads it. Elsewhere, every byte as it
+// comes: a carriage return is an ordinary character.
 class StandardInput::Reader {
 public:
-    Reader() : notes_(continuation_notes()) {}
+    Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) { keep_own_line_mode(); }
+    ~Reader() { terminal_mode::give_back(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     std::optional<unsigned char> read_byte() {
+        if (next_in_line_ < line_.size()) return static_cast<unsigned char>(line_[next_in_line_++]);
+        keep_own_line_mode();
+        if (!terminal_mode::taken()) return typed_byte();
+        try {
+            return edited_byte();
+        } catch (const ContinuedAfterStop&) {
+            show_again_ = true;  // the part typed so far, after the prompt asked again
+            throw;
+        }
+    }
+
+private:
+    std::optional<unsigned char> typed_byte() {
         if (next_ == size_ && !fill()) return std::nullopt;
         return static_cast<unsigned char>(buffer_[next_++]);
     }
 
-private:
+    // Keys are taken until a line is complete or passed on; its first
+    // byte is returned, the rest kept for the reads after it.
+    std::optional<unsigned char> edited_byte() {
+        editor_.use_keys(terminal_mode::editing_keys());
+        if (show_again_) {
+            show_again_ = false;
+            echo(editor_.shown_again(output_column));
+        }
+        for (;;) {
+            const auto key = typed_byte();
+            if (!key) return std::nullopt;
+            std::string shown;
+            const KeyOutcome outcome = editor_.take(*key, output_column, shown);
+            echo(shown);
+            if (outcome == KeyOutcome::InputEnded) return std::nullopt;
+            if (outcome == KeyOutcome::Editing) continue;
+            line_ = editor_.take_line();
+            next_in_line_ = 1;
+            return static_cast<unsigned char>(line_.front());
+        }
+    }
+
+    static void echo(std::string_view shown) {
+        if (shown.empty()) return;
+        terminal_mode::echo(shown);
+        note_shown(shown);
+    }
+
     bool fill() {
         wait_for_input();
         ssize_t got;
@@ -108,6 +174,7 @@ private:
                 if (foreground::in_foreground()) {
                     take_notes(notes_);  // one drawing for every note so far
                     continued_ = false;
+                    keep_own_line_mode();
                     throw ContinuedAfterStop();
                 }
                 // Continued in the background (bg): stopped again at once, as
@@ -135,9 +202,13 @@ private:
 
     const int notes_;
     bool continued_ = false;
-    char buffer_[4096];
+    char buffer_[4096];  // typed bytes as read, not yet taken
     std::size_t size_ = 0;
     std::size_t next_ = 0;
+    LineEditor editor_;
+    std::string line_;  // the edited line, passed on byte by byte
+    std::size_t next_in_line_ = 0;
+    bool show_again_ = false;
 };
 
 StandardInput::StandardInput() : reader_(std::make_unique<Reader>()) {}
@@ -151,12 +222,6 @@ unsigned StandardInput::continuations() {
     return continuations_so_far();
 }
 
-// The terminal's own queue: a line being typed, and lines typed ahead. What
-// the program has read already is not the terminal's to drop.
-void StandardInput::drop_unread_typing() {
-    if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
 StandardOutput::StandardOutput() = default;
 
 void StandardOutput::write(std::string_view bytes) {
@@ -166,6 +231,7 @@ void StandardOutput::write(std::string_view bytes) {
             if (errno == EINTR) continue;
             throw WriteFailed(errno);
         }
+        note_shown(bytes.substr(0, static_cast<std::size_t>(written)));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
@@ -175,6 +241,7 @@ void StandardOutput::write(std::string_view bytes) {
 void StandardOutput::stop_while_in_background() {
     continuation_notes();  // so that a continuation is counted
     foreground::stop_while_in_background(continuations_so_far);
+    keep_own_line_mode();
 }
 
 }  // namespace korvale

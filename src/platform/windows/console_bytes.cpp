@@ -52,8 +52,6 @@ unsigned StandardInput::continuations() {
     return 0;
 }
 
-void StandardInput::drop_unread_typing() {}
-
 // In binary mode, so that a line feed goes out as the one byte it is, as on
 // every other system, and not as CR LF.
 StandardOutput::StandardOutput() {

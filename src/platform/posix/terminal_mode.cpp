@@ -1,0 +1,259 @@
+#include "platform/posix/terminal_mode.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+
+namespace korvale::terminal_mode {
+namespace {
+
+// Written by the program's own flow with the signals below blocked, and
+// read by their handlers.
+termios own_settings{};
+termios saved_settings{};
+volatile std::sig_atomic_t mode_taken = 0;
+EditingKeys keys;
+int echo_to = -1;
+
+// What a terminal in line mode echoes for the key that sends a signal.
+struct KeyEcho {
+    char text[2] = {};
+    std::size_t size = 0;
+};
+KeyEcho interrupt_echo;
+KeyEcho quit_echo;
+KeyEcho suspend_echo;
+
+// The signals that end a process by default and may come while it waits
+// at a prompt.
+constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+
+std::optional<unsigned char> key_of(const termios& settings, int index) {
+    const cc_t key = settings.c_cc[index];
+    if (key == _POSIX_VDISABLE) return std::nullopt;
+    return key;
+}
+
+// Word erase, literal next, reprint and the second line end are extensions
+// that the terminal honours only with IEXTEN.
+EditingKeys keys_of(const termios& settings) {
+    EditingKeys read;
+    read.erase = key_of(settings, VERASE);
+    read.kill = key_of(settings, VKILL);
+    read.end_of_file = key_of(settings, VEOF);
+    read.end_of_line = key_of(settings, VEOL);
+    if ((settings.c_lflag & IEXTEN) != 0) {
+        read.word_erase = key_of(settings, VWERASE);
+        read.literal_next = key_of(settings, VLNEXT);
+        read.reprint = key_of(settings, VREPRINT);
+        read.end_of_line2 = key_of(settings, VEOL2);
+    }
+    read.echo = (settings.c_lflag & ECHO) != 0;
+    read.echo_erase = (settings.c_lflag & ECHOE) != 0;
+    read.echo_kill = (settings.c_lflag & ECHOK) != 0;
+    read.echo_kill_erase = (settings.c_lflag & ECHOKE) != 0;
+    read.echo_control = (settings.c_lflag & ECHOCTL) != 0;
+    read.echo_line_end_only = (settings.c_lflag & ECHONL) != 0;
+    read.utf8 = (settings.c_iflag & IUTF8) != 0;
+    return read;
+}
+
+// The interrupt, quit and suspend keys still send their signals.
+termios own_settings_from(termios settings) {
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+KeyEcho echo_of_key(const termios& settings, int index) {
+    KeyEcho shown;
+    const auto key = key_of(settings, index);
+    if (!key || (settings.c_lflag & ECHO) == 0) return shown;
+    const std::string text =
+        (settings.c_lflag & ECHOCTL) != 0 ? echoed(*key) : std::string(1, static_cast<char>(*key));
+    shown.size = text.size();
+    for (std::size_t i = 0; i < shown.size; ++i) shown.text[i] = text[i];
+    return shown;
+}
+
+// A read-only standard input cannot carry the echo: the terminal it names
+// is opened for writing instead.
+int echo_descriptor() {
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return STDIN_FILENO;
+    const char* name = ttyname(STDIN_FILENO);
+    return name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+void write_all(int descriptor, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the read that follows reports a lost terminal
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// The handled signals, and SIGTTOU, so that the settings can be put back
+// from the background too.
+sigset_t guarded_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : ending_signals) sigaddset(&set, signal);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGTTOU);
+    return set;
+}
+
+// Keeps the handlers out while the settings change.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = guarded_signals();
+        sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void put_settings_back() {
+    if (!mode_taken) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    mode_taken = 0;
+}
+
+// Only a key typed at the terminal is echoed, not a signal sent by a
+// process.
+void echo_key(const siginfo_t* info, const KeyEcho& key) {
+#ifdef SI_KERNEL
+    if (mode_taken && echo_to >= 0 && info != nullptr && info->si_code == SI_KERNEL)
+        write_all(echo_to, key.text, key.size);
+#else
+    (void)info;
+    (void)key;
+#endif
+}
+
+const KeyEcho& echo_for(int signal) {
+    static const KeyEcho none;
+    if (signal == SIGINT) return interrupt_echo;
+    if (signal == SIGQUIT) return quit_echo;
+    return none;
+}
+
+// The settings back, then the signal again with its default action, which
+// ends the process as soon as the handler returns and unblocks it.
+extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
+    echo_key(info, echo_for(signal));
+    put_settings_back();
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(signal, &by_default, nullptr);
+    raise(signal);
+}
+
+// The settings back, then the stop the suspend key asks for; continued,
+// the program takes the terminal again before it draws.
+extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    echo_key(info, suspend_echo);
+    put_settings_back();
+    struct sigaction by_default {
+    }, own{};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(SIGTSTP, &by_default, &own);
+    raise(SIGTSTP);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stopped here until continued
+    sigprocmask(SIG_BLOCK, &suspend, nullptr);
+    sigaction(SIGTSTP, &own, nullptr);
+    errno = saved_errno;
+}
+
+// A signal ignored when the program started (by nohup, or a shell running
+// it in the background) stays ignored.
+void handle(int signal, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    action.sa_mask = guarded_signals();
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+void handle_signals() {
+    for (const int signal : ending_signals) handle(signal, give_back_and_end);
+    handle(SIGTSTP, give_back_and_stop);
+}
+
+// The settings the terminal has now become the ones to put back.
+bool save_settings() {
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) != 0 || (now.c_lflag & ICANON) == 0) return false;
+    saved_settings = now;
+    own_settings = own_settings_from(now);
+    keys = keys_of(now);
+    interrupt_echo = echo_of_key(now, VINTR);
+    quit_echo = echo_of_key(now, VQUIT);
+    suspend_echo = echo_of_key(now, VSUSP);
+    return true;
+}
+
+}  // namespace
+
+bool input_in_foreground() {
+    const pid_t front = tcgetpgrp(STDIN_FILENO);
+    return front < 0 || front == getpgrp();
+}
+
+bool take_over() {
+    static const bool on_a_terminal = isatty(STDIN_FILENO) == 1;
+    if (!on_a_terminal || !input_in_foreground()) return mode_taken;
+    const SignalsHeld held;
+    if (!mode_taken) {
+        if (!save_settings()) return false;
+        [[maybe_unused]] static const bool handled = (handle_signals(), true);
+        if (echo_to < 0) echo_to = echo_descriptor();
+    }
+    // TCSANOW: keys typed ahead stay in the terminal's queue.
+    mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
+    return mode_taken;
+}
+
+bool taken() {
+    return mode_taken;
+}
+
+EditingKeys editing_keys() {
+    return keys;
+}
+
+void give_back() {
+    const SignalsHeld held;
+    if (!mode_taken) return;
+    // TCSADRAIN: the last of the output goes out in the program's mode.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
+    mode_taken = 0;
+}
+
+void echo(std::string_view shown) {
+    if (echo_to >= 0) write_all(echo_to, shown.data(), shown.size());
+}
+
+}  // namespace korvale::terminal_mode

@@ -1,0 +1,261 @@
+#include "screen/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvale {
+namespace {
+
+// A terminal's usual settings: DEL erases, ^U kills, ^W erases a word, ^V
+// takes the next key literally, ^R reprints and ^D ends the input, every
+// echo mode on, in UTF-8.
+EditingKeys usual_keys() {
+    EditingKeys keys;
+    keys.erase = 0x7f;
+    keys.kill = 0x15;
+    keys.word_erase = 0x17;
+    keys.literal_next = 0x16;
+    keys.reprint = 0x12;
+    keys.end_of_file = 0x04;
+    keys.utf8 = true;
+    return keys;
+}
+
+// Every key typed from `column`, as the terminal would be told it.
+struct Edited {
+    std::vector<std::string> lines;  // completed or passed on, in order
+    std::string echo;
+    bool input_ended = false;
+};
+
+Edited edit(const EditingKeys& keys, std::string_view typed, unsigned column = 0) {
+    LineEditor editor(keys);
+    Edited result;
+    for (const char c : typed) {
+        std::string shown;
+        const KeyOutcome outcome = editor.take(static_cast<unsigned char>(c), column, shown);
+        column = column_after(column, shown, keys.utf8);
+        result.echo += shown;
+        if (outcome == KeyOutcome::LineEnded || outcome == KeyOutcome::PassedOn)
+            result.lines.push_back(editor.take_line());
+        if (outcome == KeyOutcome::InputEnded) result.input_ended = true;
+    }
+    return result;
+}
+
+TEST(LineEditor, EditsAndEchoesEachKeyAsTheTerminalWould) {
+    struct Case {
+        const char* name;
+        EditingKeys keys;
+        std::string typed;
+        std::vector<std::string> lines;
+        std::string echo;
+        unsigned column = 0;
+    };
+    EditingKeys erase_is_backspace = usual_keys();
+    erase_is_backspace.erase = '\b';
+    EditingKeys bytes = usual_keys();
+    bytes.utf8 = false;
+    EditingKeys kill_shown_as_key = usual_keys();
+    kill_shown_as_key.echo_kill_erase = false;
+    EditingKeys no_caret = usual_keys();
+    no_caret.echo_control = false;
+    EditingKeys erase_shown_as_key = usual_keys();
+    erase_shown_as_key.echo_erase = false;
+    EditingKeys silent = usual_keys();
+    silent.echo = false;
+    EditingKeys only_line_end = silent;
+    only_line_end.echo_line_end_only = true;
+    EditingKeys other_line_end = usual_keys();
+    other_line_end.end_of_line = ';';
+
+    const std::vector<Case> cases = {
+        {"a line as typed", usual_keys(), "40 26 46.3\n", {"40 26 46.3\n"}, "40 26 46.3\n"},
+        {"DEL erases one character",
+         usual_keys(),
+         "12\x7f"
+         "3\n",
+         {"13\n"},
+         "12\b \b3\n"},
+        {"the erase key is the terminal's: ^H",
+         erase_is_backspace,
+         "12\b3\n",
+         {"13\n"},
+         "12\b \b3\n"},
+        {"DEL is a character where ^H erases", erase_is_backspace, "1\x7f\n", {"1\x7f\n"}, "1^?\n"},
+        {"erase on an empty line does nothing",
+         usual_keys(),
+         "\x7f"
+         "1\n",
+         {"1\n"},
+         "1\n"},
+        {"a control character erased takes back its caret too",
+         usual_keys(),
+         "1\x1b\x7f\n",
+         {"1\n"},
+         "1^[\b \b\b \b\n"},
+        {"with UTF-8 erase takes the whole character",
+         usual_keys(),
+         "1\xc3\xa9\x7f\n",
+         {"1\n"},
+         "1\xc3\xa9\b \b\n"},
+        {"without UTF-8 erase takes one byte",
+         bytes,
+         "1\xc3\xa9\x7f\n",
+         {"1\xc3\n"},
+         "1\xc3\xa9\b \b\n"},
+        {"kill erases the line on the screen",
+         usual_keys(),
+         "12 34\x15"
+         "5\n",
+         {"5\n"},
+         "12 34\b \b\b \b\b \b\b \b\b \b5\n"},
+        {"kill without its erasure shows the key and a line end",
+         kill_shown_as_key,
+         "12\x15"
+         "5\n",
+         {"5\n"},
+         "12^U\n5\n"},
+        {"word erase takes the last word",
+         usual_keys(),
+         "40 26\x17"
+         "27\n",
+         {"40 27\n"},
+         "40 26\b \b\b \b27\n"},
+        {"word erase takes the blanks after the word too",
+         usual_keys(),
+         "40 26 \x17\n",
+         {"40 \n"},
+         "40 26 \b \b\b \b\b \b\n"},
+        {"literal next takes the erase key as a character",
+         usual_keys(),
+         "1\x16\x7f\n",
+         {"1\x7f\n"},
+         "1^\b^?\n"},
+        {"literal next takes a line end as a character",
+         usual_keys(),
+         "1\x16\n\n",
+         {"1\n\n"},
+         "1^\b^J\n"},
+        {"reprint shows the line again on the next row",
+         usual_keys(),
+         "12\x12"
+         "3\n",
+         {"123\n"},
+         "12^R\n123\n"},
+        {"end of file passes on what was typed, unechoed",
+         usual_keys(),
+         "07\x04"
+         "40\n",
+         {"07", "40\n"},
+         "0740\n"},
+        {"a tab is echoed as it is", usual_keys(), "07\t40\n", {"07\t40\n"}, "07\t40\n"},
+        // A tab typed right after a 33-column prompt took 7 columns.
+        {"a tab erased goes back as far as the tab went",
+         usual_keys(),
+         "\t\x7f\n",
+         {"\n"},
+         "\t\b\b\b\b\b\b\b\n",
+         33},
+        {"a tab after a control character counts its caret",
+         usual_keys(),
+         "\x1b\t\x7f\n",
+         {"\x1b\n"},
+         "^[\t\b\b\b\b\b\b\n"},
+        {"without carets a control character is echoed raw and erased unseen",
+         no_caret,
+         "1\x1b\x7f\n",
+         {"1\n"},
+         "1\x1b\n"},
+        {"without the erasure the erase key is shown",
+         erase_shown_as_key,
+         "12\x7f"
+         "3\n",
+         {"13\n"},
+         "12^?3\n"},
+        {"without echo nothing is shown",
+         silent,
+         "12\x7f"
+         "3\n",
+         {"13\n"},
+         ""},
+        {"echo of the line end alone", only_line_end, "12\n", {"12\n"}, "\n"},
+        {"another line end ends the line and is kept",
+         other_line_end,
+         "12;3\n",
+         {"12;", "3\n"},
+         "12;3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Edited edited = edit(c.keys, c.typed, c.column);
+        EXPECT_EQ(edited.lines, c.lines);
+        EXPECT_EQ(edited.echo, c.echo);
+        EXPECT_FALSE(edited.input_ended);
+    }
+}
+
+TEST(LineEditor, EndOfFileAtTheStartOfALineEndsTheInput) {
+    for (const std::string typed : {"\x04", "07\x04\x04", "1\n\x04"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_TRUE(edit(usual_keys(), typed).input_ended);
+    }
+    EXPECT_FALSE(edit(usual_keys(), "07\x04").input_ended);
+}
+
+// A disabled key is an ordinary character.
+TEST(LineEditor, ADisabledKeyIsACharacter) {
+    EditingKeys keys = usual_keys();
+    keys.word_erase.reset();
+    keys.end_of_file.reset();
+    EXPECT_EQ(edit(keys, "1\x17\x04\n").lines, std::vector<std::string>{"1\x17\x04\n"});
+}
+
+// As a terminal's line buffer, the line holds a bounded number of keys;
+// the line end still ends it.
+TEST(LineEditor, AnOverlongLineIsCutAndStillEnds) {
+    const Edited edited = edit(usual_keys(), std::string(longest_line + 10, '1') + "\n");
+    EXPECT_EQ(edited.lines, std::vector<std::string>{std::string(longest_line, '1') + "\n"});
+    EXPECT_EQ(edited.echo, std::string(longest_line, '1') + "\n");
+}
+
+// After a stop the prompt is drawn again: the line so far is shown after
+// it, and a tab erased afterwards counts from the new place.
+TEST(LineEditor, TheLineSoFarIsShownAgainAfterItsPrompt) {
+    LineEditor editor(usual_keys());
+    std::string echo;
+    for (const char c : std::string("07\x1b")) editor.take(static_cast<unsigned char>(c), 0, echo);
+    EXPECT_EQ(editor.shown_again(33), "07^[");
+    std::string after;
+    editor.take('\t', 37, after);
+    editor.take(0x7f, 40, after);
+    EXPECT_EQ(after, "\t\b\b\b");  // the tab went from column 37 to 40
+}
+
+TEST(Echoed, ShowsControlCharactersWithACaret) {
+    EXPECT_EQ(echoed("07\x1b"
+                     "40"),
+              "07^[40");
+    EXPECT_EQ(echoed("\x7f\x01\x1f"), "^?^A^_");
+    EXPECT_EQ(echoed("\t \xc3\xa9~"), "\t \xc3\xa9~");
+}
+
+TEST(ColumnAfter, CountsAsTheTerminalsLineModeDoes) {
+    struct Case {
+        unsigned from;
+        std::string shown;
+        bool utf8;
+        unsigned to;
+    } const cases[] = {
+        {0, "Enter: ", false, 7},  {10, "\r", false, 0},      {10, "ab\n", false, 0},
+        {3, "\b\b\b\b", false, 0}, {33, "\t", false, 40},     {40, "\t", false, 48},
+        {5, "\x1b[H", false, 7},  // the escape itself takes no column
+        {0, "\xc3\xa9", true, 1},  {0, "\xc3\xa9", false, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(column_after(c.from, c.shown, c.utf8), c.to) << c.shown;
+}
+
+}  // namespace
+}  // namespace korvale

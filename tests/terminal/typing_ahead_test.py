@@ -1,0 +1,371 @@
+#!/usr/bin/env python3
+"""Keys typed ahead, the terminal's editing keys, and the terminal's own
+settings around KORVALE, in a real terminal.
+
+On a terminal the program reads with the terminal's line mode and echo off
+and echoes each key itself when it takes it into an answer, so that lines
+pasted at once, or typed while slow screen commands run, show only after
+their prompts and leave the screen exactly as the same answers typed one at
+a time. The editing keys are the terminal's own. Whenever the program
+leaves the terminal (quit, end of input, an invalid character, the
+interrupt and quit keys, SIGTERM, SIGHUP, the suspend key) the terminal's
+settings are as they were before it started, under a shell that puts back
+nothing (dash) and under bash; and a stop in the middle of an answer keeps
+what was typed, under bash and zsh.
+
+Usage: typing_ahead_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
+"""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from dialogue_in_terminal_test import (END_OF_FILE_KEY, ERASE_KEY, RECEIVER_LAT, Step,
+                                       check_start_up, check_step, output_still, run_checks,
+                                       run_every_session, wait_for_screen)
+from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS,
+                            ZERO_FIGURES, expected_rows, prompt_cursor)
+from stops_in_bash_test import job_processes, write_interpreter
+from terminals import open_terminal
+from tmux_terminal import Failure, wait_until
+
+ENTER = "\r"  # what a terminal sends for Enter, and for a line end in a paste
+KILL_KEY, WORD_ERASE_KEY = "\x15", "\x17"  # Ctrl-U, Ctrl-W
+LITERAL_NEXT_KEY, REPRINT_KEY = "\x16", "\x12"  # Ctrl-V, Ctrl-R
+INTERRUPT_KEY, QUIT_KEY = "\x03", "\x1c"  # Ctrl-C, Ctrl-\
+# Example 8 entered field by field: the menu choice and the answer of each,
+# and the positions shown once it is accepted.
+EXAMPLE = next(e for e in EXAMPLES if e.number == 8)
+ENTRIES = (("1", "450000.0"), ("2", "1000000.0"), ("3", "460000.0"), ("4", "0990000.0"))
+# A command interpreter that waits 0.3 s before each screen command, as on
+# a loaded machine or a serial console, and the pace of a fast typist.
+SLOW_INTERPRETER = '#!/bin/sh\nsleep 0.3\nexec "$2"\n'
+KEY_GAP_S = 0.03
+# Eight answers through 0.3-s screen commands take several seconds.
+SLOW_SCREEN_LIMIT_S = 40.0
+
+
+def positions_after(count):
+    """The positions shown once the first `count` entries are accepted."""
+    p = EXAMPLE.positions()
+    return {number: p[number] for number in range(1, count + 1)}
+
+
+def lines_of(entries):
+    return "".join(choice + ENTER + answer + ENTER for choice, answer in entries)
+
+
+def final_screen(positions):
+    """The screen at the menu after the answers that gave `positions`."""
+    figures = EXAMPLE.figures if len(positions) == 4 else ZERO_FIGURES
+    return expected_rows(positions, figures, MENU_PROMPT)
+
+
+def check_at_menu(positions, limit_s=None):
+    def check(terminal):
+        wait_until(lambda: terminal.rows() == final_screen(positions)
+                   and terminal.cursor() == prompt_cursor(MENU_PROMPT), "the screen",
+                   limit_s=limit_s)
+        wait_until(lambda: output_still(terminal), "the output to be still")
+        wait_for_screen(terminal, final_screen(positions), prompt_cursor(MENU_PROMPT))
+    return check
+
+
+def check_pasted(entries, positions):
+    """`entries` pasted in one go at the menu: the screen the same answers
+    typed one at a time after each prompt leave."""
+    def check(terminal):
+        terminal.type_keys(lines_of(entries))
+        check_at_menu(positions)(terminal)
+    return check
+
+
+def pasted():
+    return [
+        ("start-up screen", check_start_up),
+        ("2 lines pasted: FROM lat", check_pasted(ENTRIES[:1], positions_after(1))),
+        ("4 lines pasted: FROM lng and TO lat",
+         check_pasted(ENTRIES[1:3], positions_after(3))),
+        ("8 lines pasted: all four again, the figures of example 8",
+         check_pasted(ENTRIES, positions_after(4))),
+        ("q: exit status 0", check_quit),
+    ]
+
+
+def check_typed_fast(terminal):
+    """Every key of the eight lines typed KEY_GAP_S apart while the screen
+    commands take 0.3 s each."""
+    for key in lines_of(ENTRIES):
+        terminal.type_keys(key)
+        time.sleep(KEY_GAP_S)
+    check_at_menu(positions_after(4), SLOW_SCREEN_LIMIT_S)(terminal)
+
+
+def typed_fast_with_slow_screen_commands():
+    return [
+        ("start-up screen", lambda terminal: check_start_up_within(terminal)),
+        ("8 lines typed fast while the screen commands are slow: the figures of example 8",
+         check_typed_fast),
+        ("q: exit status 0", check_quit),
+    ]
+
+
+def check_start_up_within(terminal):
+    wait_until(lambda: terminal.rows() == expected_rows(), "the start-up screen",
+               limit_s=SLOW_SCREEN_LIMIT_S)
+    check_start_up(terminal)
+
+
+def check_quit(terminal):
+    terminal.type_keys("q" + ENTER)
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    if terminal.exit_status() != 0:
+        raise Failure(f"exit status {terminal.exit_status()}, expected 0")
+
+
+LAT_PROMPT = FIELDS[1].prompt
+
+
+def with_caret_after_52():
+    row = (LAT_PROMPT + "52\t12 30.5").expandtabs()
+    caret = len(LAT_PROMPT + "52")
+    return row[:caret] + "^" + row[caret + 1:]
+
+
+# The editing keys at the FROM latitude prompt: what is typed without Enter,
+# the rows 22 and 23 it leaves (the prompt's own included), and the cursor.
+# Enter then gives FROM latitude 52 12 30.5 each time.
+EDITING_KEYS = (
+    ("BackSpace erases one character", "52 12 30.6" + ERASE_KEY + "5",
+     [LAT_PROMPT + "52 12 30.5", ""], None),
+    ("Ctrl-U erases the whole answer", "99 99" + KILL_KEY + "52 12 30.5",
+     [LAT_PROMPT + "52 12 30.5", ""], None),
+    ("Ctrl-W erases the last word", "52 12 99" + WORD_ERASE_KEY + "30.5",
+     [LAT_PROMPT + "52 12 30.5", ""], None),
+    ("BackSpace at the start of the answer erases nothing, not the prompt's blank",
+     ERASE_KEY * 3 + "52 12 30.5", [LAT_PROMPT + "52 12 30.5", ""], None),
+    # Ctrl-V leaves a caret for the key to come, which a tab moves past.
+    ("Ctrl-V takes a tab as typed; blanks and tabs are squeezed out",
+     "52" + LITERAL_NEXT_KEY + "\t12 30.5", [with_caret_after_52(), ""], None),
+    ("a control character shows as a caret and a letter, and BackSpace takes both",
+     "52\x1b" + ERASE_KEY + " 12 30.5", [LAT_PROMPT + "52 12 30.5", ""], None),
+    ("Ctrl-R shows the answer again on the next row", "52 12" + REPRINT_KEY + " 30.5",
+     [LAT_PROMPT + "52 12^R", "52 12 30.5"], (len("52 12 30.5"), PROMPT_ROW)),
+)
+
+
+def check_editing_key(keys, rows, cursor, positions):
+    """1, then `keys` at the FROM latitude prompt with the fields at
+    `positions`; rows 22 and 23 and the cursor as given; Enter."""
+    def check(terminal):
+        check_step(terminal, Step("", "1", LAT_PROMPT, positions))
+        terminal.type_keys(keys)
+        at = cursor or (len(rows[0]), PROMPT_ROW - 1)
+        wait_until(lambda: terminal.rows()[PROMPT_ROW - 1:PROMPT_ROW + 1] == rows
+                   and terminal.cursor() == at, f"rows {rows!r}, cursor {at}")
+        check_step(terminal, Step("", "", MENU_PROMPT, RECEIVER_LAT))
+    return check
+
+
+def check_end_of_file_key_ends(terminal):
+    terminal.type_keys(END_OF_FILE_KEY)
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    if terminal.exit_status() != 12:
+        raise Failure(f"exit status {terminal.exit_status()}, expected 12")
+
+
+def editing_keys():
+    return ([("start-up screen", check_start_up)]
+            + [(f"{name}: FROM lat 52 12 30.5",
+                check_editing_key(keys, rows, cursor, RECEIVER_LAT if number else {}))
+               for number, (name, keys, rows, cursor) in enumerate(EDITING_KEYS)]
+            + [("Ctrl-D at the start of an answer ends the input: status 12",
+                check_end_of_file_key_ends)])
+
+
+class Shell:
+    """An interactive shell with job control in the terminal, its prompt
+    `name$ `, and the program found as `korvale`."""
+
+    def __init__(self, name, argv):
+        self.name, self.argv = name, argv
+        self.prompt = f"{name}$ ".encode()
+
+    def command_argv(self, korvale):
+        path = os.path.dirname(korvale) + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        return ["env", f"PATH={path}", f"PS1={self.name}$ ", "HISTFILE=", "ENV=",
+                *self.argv]
+
+
+SHELLS = {
+    "dash": Shell("dash", ["dash", "-i"]),
+    "bash": Shell("bash", ["bash", "--norc", "--noprofile", "-i"]),
+    "zsh": Shell("zsh", ["zsh", "-f", "-i"]),
+}
+
+
+def wait_for_shell(terminal, shell, start):
+    wait_until(lambda: shell.prompt in terminal.output()[start:], f"{shell.name}'s prompt")
+
+
+def type_command(terminal, shell, line):
+    start = len(terminal.output())
+    terminal.type_keys(line + ENTER)
+    wait_for_shell(terminal, shell, start)
+
+
+def korvale_pid(terminal):
+    return next(pid for pid, (name, _, _) in job_processes(terminal).items() if name == "korvale")
+
+
+def settings_file(directory, name):
+    return os.path.join(directory, name)
+
+
+def check_settings_after(shell, directory, leave, status):
+    """`stty -g` before the program starts; the program started at the
+    shell's prompt and left by `leave(terminal)`; then its status, and
+    `stty -g` equal to the one before."""
+    def check(terminal):
+        before, after, got = (settings_file(directory, name)
+                              for name in ("before", "after", "status"))
+        type_command(terminal, shell, f"stty -g >{before}")
+        terminal.type_keys("korvale" + ENTER)
+        check_start_up(terminal)
+        start = len(terminal.output())
+        leave(terminal)
+        wait_for_shell(terminal, shell, start)
+        type_command(terminal, shell, f"echo $? >{got}; stty -g >{after}")
+        with open(before) as b, open(after) as a, open(got) as s:
+            settings_before, settings_after, exit_status = b.read(), a.read(), s.read().strip()
+        if exit_status != str(status):
+            raise Failure(f"exit status {exit_status}, expected {status}")
+        if settings_after != settings_before:
+            raise Failure(f"settings {settings_after.strip()}, before {settings_before.strip()}")
+    return check
+
+
+def sent(signal_number):
+    return lambda terminal: os.kill(korvale_pid(terminal), signal_number)
+
+
+def typed(keys):
+    return lambda terminal: terminal.type_keys(keys)
+
+
+def check_mode_again_after_fg(shell):
+    """fg: the whole screen again, and the keys read as the program's own
+    line mode reads them: q quits with status 0."""
+    def check(terminal):
+        terminal.type_keys("fg" + ENTER)
+        wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+        terminal.type_keys("1" + ENTER)
+        wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT), prompt_cursor(LAT_PROMPT))
+        start = len(terminal.output())
+        terminal.type_keys(ENTER + "q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
+def settings_after_every_exit(shell, directory):
+    leaves = (
+        ("q", typed("q" + ENTER), 0),
+        ("Ctrl-D at the menu", typed(END_OF_FILE_KEY), 12),
+        ("an invalid character", typed("1" + ENTER + "40!2646.3" + ENTER), 4),
+        ("Ctrl-C", typed(INTERRUPT_KEY), 128 + signal.SIGINT),
+        ("Ctrl-\\", typed(QUIT_KEY), 128 + signal.SIGQUIT),
+        ("SIGTERM", sent(signal.SIGTERM), 128 + signal.SIGTERM),
+        ("SIGHUP", sent(signal.SIGHUP), 128 + signal.SIGHUP),
+        ("the suspend key", typed("\x1a"), 128 + signal.SIGTSTP),
+    )
+    checks = [("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
+              ("no core files", lambda terminal: type_command(terminal, shell, "ulimit -c 0"))]
+    checks += [(f"{name}: status {status}, the terminal's settings as before",
+                check_settings_after(shell, directory, leave, status))
+               for name, leave, status in leaves]
+    checks.append(("fg after the suspend key: the screen again, the program's line mode",
+                   check_mode_again_after_fg(shell)))
+    return checks
+
+
+def check_stop_keeps_the_part(shell):
+    """52 12 typed at the FROM latitude prompt, the suspend key, fg: the
+    screen with 52 12 after the prompt, and 30.5 completes the answer."""
+    def check(terminal):
+        check_step(terminal, Step("", "1", LAT_PROMPT))
+        terminal.type_keys("52 12")
+        wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == LAT_PROMPT + "52 12", "52 12")
+        start = len(terminal.output())
+        terminal.press_suspend_key()
+        wait_for_shell(terminal, shell, start)
+        terminal.type_keys("fg" + ENTER)
+        wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT + "52 12"),
+                        prompt_cursor(LAT_PROMPT + "52 12"))
+        check_step(terminal, Step("", " 30.5", MENU_PROMPT, RECEIVER_LAT))
+        start = len(terminal.output())
+        terminal.type_keys("q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
+def stop_mid_answer(shell):
+    return [
+        ("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
+        ("korvale: the start-up screen",
+         lambda terminal: (terminal.type_keys("korvale" + ENTER), check_start_up(terminal))),
+        ("52 12 typed, Ctrl-Z, fg: 52 12 kept; 30.5 completes FROM lat",
+         check_stop_keeps_the_part(shell)),
+    ]
+
+
+# (name, how the terminal's program is made, the checks); the program is
+# korvale itself, or an interactive shell.
+SESSIONS = (
+    ("2, 4 and 8 lines pasted at the menu", "korvale", lambda directory: pasted()),
+    ("8 lines typed fast while the screen commands are slow", "slow korvale",
+     lambda directory: typed_fast_with_slow_screen_commands()),
+    ("the editing keys, as a table", "korvale", lambda directory: editing_keys()),
+    ("the terminal's settings after every exit, under dash", "dash",
+     lambda directory: settings_after_every_exit(SHELLS["dash"], directory)),
+    ("the terminal's settings after every exit, under bash", "bash",
+     lambda directory: settings_after_every_exit(SHELLS["bash"], directory)),
+    ("a stop mid-answer keeps the part typed, under bash", "bash",
+     lambda directory: stop_mid_answer(SHELLS["bash"])),
+    ("a stop mid-answer keeps the part typed, under zsh", "zsh",
+     lambda directory: stop_mid_answer(SHELLS["zsh"])),
+)
+
+
+def argv_of(program, korvale, directory):
+    if program == "korvale":
+        return [korvale]
+    if program == "slow korvale":
+        interpreter = os.path.join(directory, "slow-sh")
+        write_interpreter(interpreter, SLOW_INTERPRETER)
+        return ["env", f"COMSPEC={interpreter}", korvale]
+    return SHELLS[program].command_argv(korvale)
+
+
+def run_session(kind, korvale, session):
+    name, program, make_checks = session
+    if program in SHELLS and shutil.which(SHELLS[program].argv[0]) is None:
+        print(f"FAIL {name}: {program} is missing (scripts/check installs it)")
+        return 0, 1
+    with tempfile.TemporaryDirectory(prefix="korvale-typing-") as directory:
+        argv = argv_of(program, korvale, directory)
+        return run_checks(kind, name, make_checks(directory), lambda: open_terminal(
+            kind, directory, argv, COLUMNS, ROWS, unset=("COMSPEC",)))
+
+
+def main():
+    return run_every_session(__doc__, SESSIONS, run_session)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
