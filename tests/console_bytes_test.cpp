@@ -174,6 +174,19 @@ TEST_F(TerminalStandardInput, TheEraseKeyIsTheTerminalsOwn) {
     EXPECT_EQ(shown(), "12\b \b3^?\r\n");
 }
 
+// Standard input opened for reading only still gets its echo, on the
+// terminal it reads.
+TEST_F(TerminalStandardInput, AReadOnlyInputIsEchoedOnItsTerminal) {
+    const int read_only = open(ttyname(STDIN_FILENO), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(read_only, 0);
+    ASSERT_EQ(dup2(read_only, STDIN_FILENO), STDIN_FILENO);
+    close(read_only);
+    StandardInput input;
+    type("1\n");
+    EXPECT_EQ(line(input), "1\n");
+    EXPECT_EQ(shown(), "1\r\n");
+}
+
 // The end-of-file key at the start of an answer ends the input; after some
 // characters it passes them on.
 TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) {

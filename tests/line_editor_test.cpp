@@ -159,6 +159,8 @@ TEST(LineEditor, EditsAndEchoesEachKeyAsTheTerminalWould) {
          {"\n"},
          "\t\b\b\b\b\b\b\b\n",
          33},
+        {"a tab after a tab goes back a whole tab", usual_keys(), "\t\t\x7f\n", {"\t\n"},
+         "\t\t\b\b\b\b\b\b\b\b\n", 33},
         {"a tab after a control character counts its caret",
          usual_keys(),
          "\x1b\t\x7f\n",

@@ -173,6 +173,17 @@ def check_editing_key(keys, rows, cursor, positions):
     return check
 
 
+def check_tab_erased_at_the_menu(terminal):
+    """A tab after the menu prompt, which ends in column 68, takes 4
+    columns; BackSpace goes back those 4 and no further, so the 1 typed
+    then stands right after the prompt."""
+    terminal.type_keys("\t" + ERASE_KEY + "1")
+    wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == MENU_PROMPT + "1"
+               and terminal.cursor() == prompt_cursor(MENU_PROMPT + "1"), "1 after the prompt")
+    check_step(terminal, Step("", "", LAT_PROMPT, RECEIVER_LAT))
+    check_step(terminal, Step("", "", MENU_PROMPT, RECEIVER_LAT))
+
+
 def check_end_of_file_key_ends(terminal):
     terminal.type_keys(END_OF_FILE_KEY)
     wait_until(lambda: terminal.exit_status() is not None, "the program to end")
@@ -185,7 +196,9 @@ def editing_keys():
             + [(f"{name}: FROM lat 52 12 30.5",
                 check_editing_key(keys, rows, cursor, RECEIVER_LAT if number else {}))
                for number, (name, keys, rows, cursor) in enumerate(EDITING_KEYS)]
-            + [("Ctrl-D at the start of an answer ends the input: status 12",
+            + [("Tab and BackSpace at the menu: back to just after the prompt",
+                check_tab_erased_at_the_menu),
+               ("Ctrl-D at the start of an answer ends the input: status 12",
                 check_end_of_file_key_ends)])
 
 
@@ -228,19 +241,22 @@ def settings_file(directory, name):
     return os.path.join(directory, name)
 
 
-def check_settings_after(shell, directory, leave, status):
+def check_settings_after(shell, directory, leave, status, shown=b"", start_line="korvale"):
     """`stty -g` before the program starts; the program started at the
-    shell's prompt and left by `leave(terminal)`; then its status, and
-    `stty -g` equal to the one before."""
+    shell's prompt by `start_line` and left by `leave(terminal)`, which
+    shows `shown` on the terminal as the terminal's own echo would; then
+    its status, and `stty -g` equal to the one before."""
     def check(terminal):
         before, after, got = (settings_file(directory, name)
                               for name in ("before", "after", "status"))
         type_command(terminal, shell, f"stty -g >{before}")
-        terminal.type_keys("korvale" + ENTER)
+        terminal.type_keys(start_line + ENTER)
         check_start_up(terminal)
         start = len(terminal.output())
         leave(terminal)
         wait_for_shell(terminal, shell, start)
+        if shown not in terminal.output()[start:]:
+            raise Failure(f"{shown!r} not shown: {terminal.output()[start:]!r}")
         type_command(terminal, shell, f"echo $? >{got}; stty -g >{after}")
         with open(before) as b, open(after) as a, open(got) as s:
             settings_before, settings_after, exit_status = b.read(), a.read(), s.read().strip()
@@ -278,8 +294,8 @@ def settings_after_every_exit(shell, directory):
         ("q", typed("q" + ENTER), 0),
         ("Ctrl-D at the menu", typed(END_OF_FILE_KEY), 12),
         ("an invalid character", typed("1" + ENTER + "40!2646.3" + ENTER), 4),
-        ("Ctrl-C", typed(INTERRUPT_KEY), 128 + signal.SIGINT),
-        ("Ctrl-\\", typed(QUIT_KEY), 128 + signal.SIGQUIT),
+        ("Ctrl-C", typed(INTERRUPT_KEY), 128 + signal.SIGINT, b"^C"),
+        ("Ctrl-\\", typed(QUIT_KEY), 128 + signal.SIGQUIT, b"^\\"),
         ("SIGTERM", sent(signal.SIGTERM), 128 + signal.SIGTERM),
         ("SIGHUP", sent(signal.SIGHUP), 128 + signal.SIGHUP),
         ("the suspend key", typed("\x1a"), 128 + signal.SIGTSTP),
@@ -287,16 +303,22 @@ def settings_after_every_exit(shell, directory):
     checks = [("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
               ("no core files", lambda terminal: type_command(terminal, shell, "ulimit -c 0"))]
     checks += [(f"{name}: status {status}, the terminal's settings as before",
-                check_settings_after(shell, directory, leave, status))
-               for name, leave, status in leaves]
+                check_settings_after(shell, directory, leave, status, *shown))
+               for name, leave, status, *shown in leaves]
+    # An interrupt key ignored when the program starts stays ignored.
+    checks.append(("SIGINT ignored: Ctrl-C does nothing, q quits with status 0",
+                   check_settings_after(shell, directory, typed(INTERRUPT_KEY + "q" + ENTER), 0,
+                                        start_line="(trap '' INT; korvale)")))
     checks.append(("fg after the suspend key: the screen again, the program's line mode",
                    check_mode_again_after_fg(shell)))
     return checks
 
 
-def check_stop_keeps_the_part(shell):
+def check_stop_keeps_the_part(shell, typed_during_the_drawing):
     """52 12 typed at the FROM latitude prompt, the suspend key, fg: the
-    screen with 52 12 after the prompt, and 30.5 completes the answer."""
+    screen with 52 12 after the prompt, and 30.5 completes the answer; with
+    `typed_during_the_drawing`, 30.5 and Enter are typed at once after fg,
+    while the screen is drawn again, and wait for the prompt."""
     def check(terminal):
         check_step(terminal, Step("", "1", LAT_PROMPT))
         terminal.type_keys("52 12")
@@ -305,22 +327,30 @@ def check_stop_keeps_the_part(shell):
         terminal.press_suspend_key()
         wait_for_shell(terminal, shell, start)
         terminal.type_keys("fg" + ENTER)
-        wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT + "52 12"),
-                        prompt_cursor(LAT_PROMPT + "52 12"))
-        check_step(terminal, Step("", " 30.5", MENU_PROMPT, RECEIVER_LAT))
+        if typed_during_the_drawing:
+            terminal.type_keys(" 30.5" + ENTER)
+            check_at_menu(RECEIVER_LAT, SLOW_SCREEN_LIMIT_S)(terminal)
+        else:
+            wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT + "52 12"),
+                            prompt_cursor(LAT_PROMPT + "52 12"))
+            check_step(terminal, Step("", " 30.5", MENU_PROMPT, RECEIVER_LAT))
         start = len(terminal.output())
         terminal.type_keys("q" + ENTER)
         wait_for_shell(terminal, shell, start)
     return check
 
 
-def stop_mid_answer(shell):
+def stop_mid_answer(shell, interpreter=None):
+    """Under `shell`; with a slow `interpreter`, the rest of the answer is
+    typed while the screen is drawn again."""
+    start_line = f"COMSPEC={interpreter} korvale" if interpreter else "korvale"
     return [
         ("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
-        ("korvale: the start-up screen",
-         lambda terminal: (terminal.type_keys("korvale" + ENTER), check_start_up(terminal))),
+        (f"{start_line}: the start-up screen",
+         lambda terminal: (terminal.type_keys(start_line + ENTER),
+                           check_start_up_within(terminal))),
         ("52 12 typed, Ctrl-Z, fg: 52 12 kept; 30.5 completes FROM lat",
-         check_stop_keeps_the_part(shell)),
+         check_stop_keeps_the_part(shell, interpreter is not None)),
     ]
 
 
@@ -335,20 +365,25 @@ SESSIONS = (
      lambda directory: settings_after_every_exit(SHELLS["dash"], directory)),
     ("the terminal's settings after every exit, under bash", "bash",
      lambda directory: settings_after_every_exit(SHELLS["bash"], directory)),
-    ("a stop mid-answer keeps the part typed, under bash", "bash",
-     lambda directory: stop_mid_answer(SHELLS["bash"])),
+    ("a stop mid-answer keeps the part typed, and keys typed while the screen is drawn "
+     "again wait for the prompt, under bash", "bash",
+     lambda directory: stop_mid_answer(SHELLS["bash"], slow_interpreter(directory))),
     ("a stop mid-answer keeps the part typed, under zsh", "zsh",
      lambda directory: stop_mid_answer(SHELLS["zsh"])),
 )
+
+
+def slow_interpreter(directory):
+    interpreter = os.path.join(directory, "slow-sh")
+    write_interpreter(interpreter, SLOW_INTERPRETER)
+    return interpreter
 
 
 def argv_of(program, korvale, directory):
     if program == "korvale":
         return [korvale]
     if program == "slow korvale":
-        interpreter = os.path.join(directory, "slow-sh")
-        write_interpreter(interpreter, SLOW_INTERPRETER)
-        return ["env", f"COMSPEC={interpreter}", korvale]
+        return ["env", f"COMSPEC={slow_interpreter(directory)}", korvale]
     return SHELLS[program].command_argv(korvale)
 
 

@@ -97,6 +97,8 @@ void keep_own_line_mode() {
 // comes: a carriage return is an ordinary character.
 class StandardInput::Reader {
 public:
+    // The terminal is taken at once, so that keys typed before the first
+    // read are not echoed, nor edited by the terminal's own rules.
     Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) { keep_own_line_mode(); }
     ~Reader() { terminal_mode::give_back(); }
     Reader(const Reader&) = delete;
@@ -174,7 +176,6 @@ private:
                 if (foreground::in_foreground()) {
                     take_notes(notes_);  // one drawing for every note so far
                     continued_ = false;
-                    keep_own_line_mode();
                     throw ContinuedAfterStop();
                 }
                 // Continued in the background (bg): stopped again at once, as

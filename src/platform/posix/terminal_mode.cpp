@@ -223,13 +223,13 @@ bool input_in_foreground() {
 }
 
 bool take_over() {
-    static const bool on_a_terminal = isatty(STDIN_FILENO) == 1;
-    if (!on_a_terminal || !input_in_foreground()) return mode_taken;
+    if (isatty(STDIN_FILENO) != 1 || !input_in_foreground()) return false;
     const SignalsHeld held;
     if (!mode_taken) {
         if (!save_settings()) return false;
         [[maybe_unused]] static const bool handled = (handle_signals(), true);
-        if (echo_to < 0) echo_to = echo_descriptor();
+        if (echo_to > STDIN_FILENO) close(echo_to);
+        echo_to = echo_descriptor();
     }
     // TCSANOW: keys typed ahead stay in the terminal's queue.
     mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;

@@ -9,8 +9,8 @@ namespace korvale::terminal_mode {
 
 // Takes the line editing and echo of standard input over, when it is a
 // terminal in line mode and the process is in its front; once taken, sets
-// the mode again (as after a stop). True when the program edits the lines
-// it reads. From the first take on, the suspend key gives the settings
+// the mode again (as after a stop). True when the mode was set now. From
+// the first take on, the suspend key gives the settings
 // back before the program stops, and the signals that end a process by
 // default (the interrupt and quit keys, SIGTERM, SIGHUP, SIGPIPE) give them
 // back and then end it as they would have.
