@@ -198,6 +198,18 @@ TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) 
     EXPECT_EQ(input.read_byte(), std::nullopt);
 }
 
+// A tab is erased as far as it went, counted from where its part of the
+// line began: after a part passed on by the end-of-file key, from the end
+// of that part's echo.
+TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
+    StandardInput input;
+    type("07\x04\t\x7f\n");
+    EXPECT_EQ(input.read_byte(), '0');
+    EXPECT_EQ(input.read_byte(), '7');
+    EXPECT_EQ(line(input), "\n");
+    EXPECT_EQ(shown(), "07\t\b\b\b\b\b\b\r\n");  // from column 2 to 8 and back
+}
+
 // While the program reads, the terminal neither edits nor echoes; once
 // the input is done with, the terminal has its own settings again.
 TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {

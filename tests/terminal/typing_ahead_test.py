@@ -289,6 +289,48 @@ def check_mode_again_after_fg(shell):
     return check
 
 
+def check_untouched_from_the_background(shell, directory):
+    """Started in the background with SIGTTOU ignored, so that its writes
+    and settings are not stopped there: the program draws as the terminal
+    lets it, but leaves the terminal's settings, the shell's, alone."""
+    def check(terminal):
+        before, after = (settings_file(directory, name) for name in ("before", "after"))
+        type_command(terminal, shell, f"stty -g >{before}")
+        start = len(terminal.output())
+        terminal.type_keys("(trap '' TTOU; korvale) &" + ENTER)
+        wait_until(lambda: MENU_PROMPT.encode() in terminal.output()[start:]
+                   and output_still(terminal), "the program to wait at its menu")
+        type_command(terminal, shell, f"stty -g >{after}; kill -9 %1")
+        with open(before) as b, open(after) as a:
+            if a.read() != b.read():
+                raise Failure("the terminal's settings changed from the background")
+    return check
+
+
+def check_mode_again_after_a_stop(shell, directory):
+    """Stopped by another process's SIGSTOP, which the program cannot see
+    coming; the user sets the terminal's usual mode at the shell's prompt;
+    fg: the program sets its own mode again, so a key is echoed once."""
+    def check(terminal):
+        terminal.type_keys("korvale" + ENTER)
+        check_start_up(terminal)
+        start = len(terminal.output())
+        os.kill(korvale_pid(terminal), signal.SIGSTOP)
+        wait_for_shell(terminal, shell, start)
+        type_command(terminal, shell, "stty sane")
+        terminal.type_keys("fg" + ENTER)
+        wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+        terminal.type_keys("1")
+        wait_until(lambda: terminal.rows()[PROMPT_ROW - 1] == MENU_PROMPT + "1"
+                   and output_still(terminal), "1 after the prompt")
+        wait_for_screen(terminal, expected_rows(prompt=MENU_PROMPT + "1"),
+                        prompt_cursor(MENU_PROMPT + "1"))
+        start = len(terminal.output())
+        terminal.type_keys(ENTER + ENTER + "q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
 def settings_after_every_exit(shell, directory):
     leaves = (
         ("q", typed("q" + ENTER), 0),
@@ -311,6 +353,10 @@ def settings_after_every_exit(shell, directory):
                                         start_line="(trap '' INT; korvale)")))
     checks.append(("fg after the suspend key: the screen again, the program's line mode",
                    check_mode_again_after_fg(shell)))
+    checks.append(("SIGSTOP, stty sane, fg: the program's line mode again",
+                   check_mode_again_after_a_stop(shell, directory)))
+    checks.append(("started in the background with SIGTTOU ignored: the settings untouched",
+                   check_untouched_from_the_background(shell, directory)))
     return checks
 
 
@@ -326,8 +372,13 @@ def check_stop_keeps_the_part(shell, typed_during_the_drawing):
         start = len(terminal.output())
         terminal.press_suspend_key()
         wait_for_shell(terminal, shell, start)
+        start = len(terminal.output())
         terminal.type_keys("fg" + ENTER)
         if typed_during_the_drawing:
+            # Once the shell has continued the program (it names the job
+            # as it does), and not before, so that the keys are the
+            # program's and not the shell's.
+            wait_until(lambda: b"korvale\r\n" in terminal.output()[start:], "fg to name the job")
             terminal.type_keys(" 30.5" + ENTER)
             check_at_menu(RECEIVER_LAT, SLOW_SCREEN_LIMIT_S)(terminal)
         else:
