@@ -4,8 +4,10 @@ its own headers and those of the modules below it, so that each library
 can be built and tested with what lies under it alone. The programs (the
 main routine and the four screen commands) are on top.
 
-It first plants an include that points up in a stand-in tree and expects
-it to be reported, so that a check that finds nothing is not taken for a
+It first plants includes that break the rule in a stand-in tree (one that
+points up from a source, one that points up from a header, one between two
+modules of one level) and expects each to be reported, and the includes
+that keep it not, so that a check that finds nothing is not taken for a
 tree without faults.
 
 Usage: include_layers_test.py SOURCE_DIRECTORY
@@ -60,29 +62,46 @@ def includes_pointing_up(source_directory):
     return sorted(faults)
 
 
-def planted_fault_is_found():
-    """A stand-in tree in which the console layer includes a platform
-    header, as the screen commands once did."""
+# The stand-in tree: each file with its one include, and whether the check
+# must report it.
+PLANTED = [
+    ("common/types.h", "#pragma once\n", False),
+    ("geodesy/geodesy.h", '#include "common/types.h"\n', False),
+    ("geodesy/geodesy.cpp", '#include "geodesy/geodesy.h"\n', False),
+    # Up from a source, as the console layer once included a platform header.
+    ("screen/console.cpp", '#include "platform/posix/foreground.h"\n', True),
+    ("platform/posix/foreground.h", '#include "screen/console.h"\n', False),
+    # Beside it: geodesy and screen are one level.
+    ("geodesy/distance.cpp", '#include "screen/screen.h"\n', True),
+    # Up from a header.
+    ("entry/entry.h", '#include "dialogue/dialogue.h"\n', True),
+]
+
+
+def planted_faults_missed():
+    """The planted includes that the check does not report as they are,
+    and those it reports that keep the rule."""
     with tempfile.TemporaryDirectory(prefix="korvale-layers.") as tree:
-        for relative, text in [
-            ("common/types.h", "#pragma once\n"),
-            ("screen/console.cpp", '#include "common/types.h"\n'
-                                   '#include "platform/posix/foreground.h"\n'),
-            ("platform/posix/foreground.h", '#include "screen/console.h"\n'),
-        ]:
+        for relative, text, _ in PLANTED:
             path = os.path.join(tree, relative)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-        return includes_pointing_up(tree) == [("screen/console.cpp",
-                                               "platform/posix/foreground.h")]
+        found = includes_pointing_up(tree)
+    wanted = sorted((relative, INCLUDE.search(text).group(1))
+                    for relative, text, fault in PLANTED if fault)
+    return [f"{relative} includes {included}: "
+            + ("missed" if (relative, included) in wanted else "reported, but keeps the rule")
+            for relative, included in sorted(set(wanted) ^ set(found))]
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    if not planted_fault_is_found():
-        print("FAIL the check missed an include planted to point up")
+    missed = planted_faults_missed()
+    for fault in missed:
+        print(f"FAIL in the stand-in tree, {fault}")
+    if missed:
         return 1
     faults = includes_pointing_up(sys.argv[1])
     for relative, included in faults:

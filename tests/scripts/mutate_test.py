@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Checks scripts/mutate on a stand-in repository: a trivial CMake project
-with one ctest test, and mutant lists in which the faults the script exists
-to catch are planted: a find text that is missing or occurs twice, a
-duplicate name, a malformed mutant, a mutant that survives, one that
-applies to the working tree but not to HEAD. It also checks that mutants
-of a list marked "one at a time" never run beside another, and that the
-working tree is left as it was.
+with a few ctest tests, and mutant lists in which the faults the script
+exists to catch are planted: a find text that is missing or occurs twice, a
+duplicate name, a malformed mutant, a source under src/ that no list names
+and a "no promise" line for a file that is not there, a mutant that
+survives, one that does not build, one that applies to the working tree but
+not to HEAD, a test pattern that names no test, a suite that fails without
+any mutant. It also checks that a survivor of its own tests goes through
+the whole suite, that a kill by a timeout is told apart, that mutants of a
+list marked "one at a time" never run beside another, that --jobs 1 builds
+and tests one job at a time, that --only and --changed pick the mutants
+they should, and that the working tree is left as it was.
 
 Usage: mutate_test.py REPOSITORY
 """
 
+import contextlib
+import glob
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +38,9 @@ project(standin LANGUAGES CXX)
 enable_testing()
 add_executable(adds_test adds_test.cpp)
 add_test(NAME adds COMMAND adds_test)
+add_executable(smaller_test smaller_test.cpp)
+add_test(NAME smaller COMMAND smaller_test)
+add_test(NAME loops COMMAND sh loops.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 # Fails under any mutant, as the real tree's check of its lists does: the
 # runner must leave it out.
 add_test(NAME unchanged COMMAND git -C ${CMAKE_SOURCE_DIR} diff --quiet)
@@ -40,8 +51,11 @@ ADDS_H = """\
 #pragma once
 inline int add(int a, int b) { return a + b; }
 inline int twice(int a) { return a * 2; }
+// Only the whole suite tests it: a slip here survives its own tests.
+inline int smaller(int a, int b) { return a < b ? a : b; }
 // Nothing tests it: a slip here survives.
 inline int larger(int a, int b) { return a > b ? a : b; }
+// loop
 // probe one
 // probe two
 // probe three
@@ -51,6 +65,20 @@ inline int larger(int a, int b) { return a > b ? a : b; }
 ADDS_TEST = """\
 #include "adds.h"
 int main() { return add(2, 3) == 5 && twice(4) == 8 ? 0 : 1; }
+"""
+
+SMALLER_TEST = """\
+#include "adds.h"
+int main() { return smaller(2, 3) == 2 && add(1, 1) == 2 ? 0 : 1; }
+"""
+
+# Fails when told to, as a broken suite does; loops under the mutant that
+# marks its line in adds.h, as a slip can make a test loop.
+LOOPS = """\
+#!/bin/sh
+test -z "$STANDIN_BROKEN" || exit 1
+grep -q 'loop!' adds.h && exec sleep 600
+exit 0
 """
 
 # Under a mutant, notes in $PROBE_DIR which probes run at once, then fails
@@ -66,8 +94,8 @@ exit 1
 """
 
 
-def mutant(name, find, replace, tests="ctest ^adds$", extra=""):
-    return (f"[{name}]\nfile: adds.h\nslip: {name} planted\ntests: {tests}\n"
+def mutant(name, find, replace, tests="ctest ^adds$", extra="", file="adds.h"):
+    return (f"[{name}]\nfile: {file}\nslip: {name} planted\ntests: {tests}\n"
             f"find: {find}\nreplace: {replace}\n{extra}\n")
 
 
@@ -77,6 +105,16 @@ KILLED_BY_COMMAND = mutant("twice-triples", "return a * 2;", "return a * 3;",
 EQUIVALENT = mutant("twice-adds", "return a * 2;", "return a + a;",
                     extra="equivalent: a + a is a * 2 for every int here\n")
 SURVIVOR = mutant("larger-inverted", "a > b ? a : b", "a < b ? a : b")
+# Survives its own tests; the whole suite kills it.
+KILLED_BY_THE_SUITE = mutant("smaller-swapped", "a < b ? a : b", "a < b ? b : a")
+UNBUILDABLE = mutant("add-unbuildable", "return a + b;", "return a +;")
+# An empty replace: drops the text.
+DROPPING = mutant("add-dropped", " + b", "")
+# Fails both tests of its own; the first, in declaration order, stops them.
+KILLED_FIRST = mutant("add-negated", "return a + b;", "return -(a + b);",
+                      tests="ctest ^(smaller|adds)$")
+LOOPING_TEST = mutant("loops-in-ctest", "// loop", "// loop!", tests="ctest ^loops$")
+LOOPING_COMMAND = mutant("loops-in-command", "// loop", "// loop!", tests="run sh loops.sh")
 
 
 def probe(name, number):
@@ -113,17 +151,26 @@ class StandIn:
         write(os.path.join(self.root, "CMakeLists.txt"), CMAKE_LISTS)
         write(os.path.join(self.root, "adds.h"), ADDS_H)
         write(os.path.join(self.root, "adds_test.cpp"), ADDS_TEST)
+        write(os.path.join(self.root, "smaller_test.cpp"), SMALLER_TEST)
+        write(os.path.join(self.root, "loops.sh"), LOOPS)
         write(os.path.join(self.root, "probe.sh"), PROBE)
         write(os.path.join(self.root, "tests", "mutants", "empty.txt"), "# none yet\n")
-        for command in (["git", "init", "--quiet"], ["git", "add", "-A"],
-                        ["git", "-c", "user.name=t", "-c", "user.email=t@t", "commit",
-                         "--quiet", "-m", "stand-in"]):
-            status, output = run(command, self.root)
-            if status != 0:
-                raise Failure(f"{' '.join(command)}: {output}")
+        self.git("init", "--quiet", "--initial-branch=main")
+        self.git("add", "-A")
+        self.commit("stand-in")
         write(os.path.join(self.root, "untracked.txt"), "left alone\n")
         self.probes = os.path.join(scratch, "probes")
         os.makedirs(self.probes)
+
+    def git(self, *arguments):
+        status, output = run(["git", *arguments], self.root)
+        if status != 0:
+            raise Failure(f"git {' '.join(arguments)}: {output}")
+        return output
+
+    def commit(self, message, *paths):
+        self.git("-c", "user.name=t", "-c", "user.email=t@t", "commit", "--quiet",
+                 "-m", message, *paths)
 
     def lists(self, **texts):
         directory = os.path.join(self.root, "tests", "mutants")
@@ -131,8 +178,8 @@ class StandIn:
         for name, text in texts.items():
             write(os.path.join(directory, name + ".txt"), text)
 
-    def mutate(self, *arguments):
-        env = dict(os.environ, KORVALE_SKIP_INSTALL="1", PROBE_DIR=self.probes)
+    def mutate(self, *arguments, **environment):
+        env = dict(os.environ, KORVALE_SKIP_INSTALL="1", PROBE_DIR=self.probes, **environment)
         return run([sys.executable, "scripts/mutate", *arguments], self.root, env)
 
     def snapshot(self):
@@ -148,39 +195,58 @@ class StandIn:
         return files, head
 
 
-def expect(status, output, wanted_status, *wanted_texts):
+def expect(status, output, wanted_status, *wanted_texts, unwanted=()):
     if status != wanted_status:
         raise Failure(f"exit status {status}, not {wanted_status}:\n{output}")
     missing = [text for text in wanted_texts if text not in output]
     if missing:
         raise Failure(f"{missing} not in the output:\n{output}")
+    present = [text for text in unwanted if text in output]
+    if present:
+        raise Failure(f"{present} in the output:\n{output}")
+
+
+@contextlib.contextmanager
+def sources(stand_in, *paths):
+    """The stand-in with these files under src/ for a while."""
+    for path in paths:
+        write(os.path.join(stand_in.root, path), "// a source\n")
+    try:
+        yield
+    finally:
+        shutil.rmtree(os.path.join(stand_in.root, "src"))
 
 
 def check_cases(stand_in):
     def good_list_passes():
-        stand_in.lists(a=KILLED + SURVIVOR, b=EQUIVALENT)
-        expect(*stand_in.mutate("--check"), 0, "3 mutants")
+        stand_in.lists(a=KILLED + SURVIVOR + DROPPING, b=EQUIVALENT)
+        expect(*stand_in.mutate("--check"), 0, "4 mutants")
 
     def missing_find_fails():
         stand_in.lists(a=KILLED + mutant("gone", "return a / b;", "return b;"))
         expect(*stand_in.mutate("--check"), 2, "[gone] the find: text occurs 0 times")
 
     def find_twice_fails():
-        stand_in.lists(a=mutant("twice-found", "int b)", "int c)"))
+        stand_in.lists(a=mutant("twice-found", "? a : b", "? b : a"))
         expect(*stand_in.mutate("--check"), 2, "[twice-found] the find: text occurs 2 times")
 
     def duplicate_name_fails():
-        stand_in.lists(a=KILLED, b=KILLED.replace("return a - b;", "return a * b;"))
-        expect(*stand_in.mutate("--check"), 2, "[add-subtracts] is also at")
+        stand_in.lists(a=KILLED + "no promise: adds.h: one\n",
+                       b=KILLED.replace("return a - b;", "return a * b;")
+                       + "no promise: adds.h: two\n")
+        expect(*stand_in.mutate("--check"), 2, "[add-subtracts] is also at",
+               "no promise: adds.h is also at")
 
     def malformed_mutants_fail():
         stand_in.lists(a=KILLED.replace("tests: ctest ^adds$\n", "")
                        + SURVIVOR.replace("slip:", "slips:")
                        + EQUIVALENT.replace("[twice-adds]", "[Twice adds]"),
-                       b="[block]\nfile: adds.h\nfind: <<<\nreturn a + b;\n")
+                       b="[block]\nfile: adds.h\nfind: <<<\nreturn a + b;\n",
+                       c="no promise: adds.h:\nno promise: probe.sh\n")
         expect(*stand_in.mutate("--check"), 2, "[add-subtracts] has no tests:",
                "unknown key slips:", "[Twice adds] is not a kebab-case name",
-               "has no >>> line")
+               "has no >>> line", "c.txt:1: no promise: adds.h gives no reason",
+               "c.txt:2: no promise: is written")
 
     def multi_line_values_and_setting_read():
         stand_in.lists(a="one at a time: yes\n\n[both-lines]\nfile: adds.h\nslip: s\n"
@@ -188,21 +254,78 @@ def check_cases(stand_in):
                        "replace: <<<\n// probe two\n// probe one\n>>>\n")
         expect(*stand_in.mutate("--check"), 0, "1 mutants")
 
+    covered = mutant("covered-slip", "// a source", "// a slip", file="src/covered.h")
+
+    def every_source_named_passes():
+        with sources(stand_in, "src/covered.h", "src/plain.h", "src/version.h.in",
+                     "src/CMakeLists.txt"):
+            stand_in.lists(a=covered, b="no promise: src/plain.h: declarations only\n"
+                           "no promise: src/version.h.in: a constant the build fills in\n")
+            expect(*stand_in.mutate("--check"), 0, "every source under src/ named by a list")
+
+    def unnamed_sources_fail():
+        with sources(stand_in, "src/covered.h", "src/forgotten.cpp", "src/deep/config.h.in",
+                     "src/CMakeLists.txt"):
+            stand_in.lists(a=KILLED + covered, b="no promise: src/gone.h: declarations only\n"
+                           "no promise: src/covered.h: declarations only\n")
+            expect(*stand_in.mutate("--check"), 2, "2 mutants, well formed",
+                   "\n  src/forgotten.cpp\n", "\n  src/deep/config.h.in\n",
+                   "b.txt:1: no promise: src/gone.h is no file of the repository",
+                   "b.txt:2: no promise: src/covered.h has mutants",
+                   unwanted=("CMakeLists", "every source"))
+            # One list alone cannot tell what the others name.
+            expect(*stand_in.mutate("--check", "tests/mutants/a.txt"), 0, "2 mutants",
+                   unwanted=("forgotten",))
+
+    def only_and_changed_refuse_what_is_not_there():
+        stand_in.lists(a=KILLED)
+        expect(*stand_in.mutate("--only", "nosuch"), 2, "no mutant named nosuch")
+        expect(*stand_in.mutate("--changed=nosuch"), 2, "git merge-base nosuch HEAD")
+
     return [
         ("--check passes a good list", good_list_passes),
         ("--check fails a find text that is missing", missing_find_fails),
         ("--check fails a find text that occurs twice", find_twice_fails),
-        ("--check fails a name used twice", duplicate_name_fails),
+        ("--check fails a name, or a file without a promise, given twice", duplicate_name_fails),
         ("--check fails malformed mutants, naming each fault", malformed_mutants_fail),
         ("--check reads multi-line values and the one-at-a-time line",
          multi_line_values_and_setting_read),
+        ("--check passes when every source under src/ is named", every_source_named_passes),
+        ("--check fails a source under src/ that no list names, and a no promise line for a "
+         "file that is not there or has mutants", unnamed_sources_fail),
+        ("--only and --changed refuse a mutant or a revision that is not there",
+         only_and_changed_refuse_what_is_not_there),
     ]
+
+
+def refusals(stand_in):
+    """Runs that must stop before any mutant, with exit status 2."""
+    cases = [
+        ("a ctest pattern that names no test",
+         KILLED + mutant("no-test", "return a * 2;", "return a * 3;", tests="ctest ^nosuch$"),
+         {}, "tests: ctest ^nosuch$ names no test (used by no-test)"),
+        ("a suite that fails without any mutant", KILLED, {"STANDIN_BROKEN": "1"},
+         "the suite fails without any mutant: loops"),
+        ("a command that fails without any mutant",
+         KILLED + mutant("command-fails", "return a * 2;", "return a * 3;", tests="run exit 3"),
+         {}, "tests: run exit 3 fails without any mutant"),
+    ]
+
+    def refused(text, environment, message):
+        def check():
+            stand_in.lists(a=text)
+            expect(*stand_in.mutate(**environment), 2, message, unwanted=("[1/",))
+        return check
+
+    return [(f"a run is refused before any mutant for {name}", refused(*case))
+            for name, *case in cases]
 
 
 def run_cases(stand_in):
     def outcomes_reported_and_a_survivor_fails():
         stand_in.lists(
             side_by_side=KILLED + KILLED_BY_COMMAND + EQUIVALENT + SURVIVOR
+            + KILLED_BY_THE_SUITE + UNBUILDABLE + DROPPING
             + probe("probe-beside-1", "one") + probe("probe-beside-2", "two"),
             alone="one at a time: yes\n\n" + probe("probe-alone-1", "three")
             + probe("probe-alone-2", "four"))
@@ -213,7 +336,10 @@ def run_cases(stand_in):
                "twice-triples: killed by run \"$BUILD/adds_test\" (",
                "twice-adds: equivalent, survived as expected (",
                "larger-inverted: SURVIVED (",
-               "SURVIVED (1):", "[8/8]")
+               "smaller-swapped: killed by smaller (",
+               "add-unbuildable: BUILD FAILED (",
+               "add-dropped: killed by adds (",
+               "SURVIVED (1):", "BUILD FAILED (1):", "[11/11]")
         if stand_in.snapshot() != before:
             raise Failure("the working tree or HEAD changed")
         with open(os.path.join(stand_in.probes, "seen"), encoding="utf-8") as f:
@@ -243,14 +369,79 @@ def run_cases(stand_in):
         finally:
             write(path, committed)
 
+    def timeouts_told_apart():
+        stand_in.lists(a=KILLED + LOOPING_TEST + LOOPING_COMMAND)
+        expect(*stand_in.mutate("--min-timeout", "3"), 0,
+               "add-subtracts: killed by adds (",
+               "loops-in-ctest: killed by a timeout of loops (timeout) (",
+               "loops-in-command: killed by a timeout of run sh loops.sh (timeout) (",
+               "\nkilled (1):\n  add-subtracts", "\nkilled by a timeout (2):\n")
+
+    def one_job_only_named_and_kept():
+        stand_in.lists(a=KILLED + SURVIVOR + KILLED_FIRST)
+        status, output = stand_in.mutate("--jobs", "1", "--keep", "--only", "add-subtracts",
+                                         "--only", "add-negated")
+        kept = re.search(r"the clones are kept in (\S+)", output)
+        try:
+            expect(status, output, 0, "add-subtracts: killed by adds (",
+                   "add-negated: killed by adds (", "[2/2]",
+                   unwanted=("larger-inverted", "adds, smaller"))
+            if not kept:
+                raise Failure(f"--keep kept nothing:\n{output}")
+            logs = glob.glob(os.path.join(kept.group(1), "clone-*.log"))
+            commands = []
+            for log in logs:
+                with open(log, encoding="utf-8") as f:
+                    commands += [line for line in f
+                                 if line.startswith(("$ cmake --build", "$ ctest"))]
+            if len(logs) != 1 or not commands:
+                raise Failure(f"--jobs 1 ran {len(logs)} clones, {len(commands)} builds and tests")
+            many = [line for line in commands if " -j 1 " not in line.rstrip() + " "]
+            if many:
+                raise Failure("under --jobs 1, more than one job at once:\n" + "".join(many))
+        finally:
+            if kept:
+                shutil.rmtree(kept.group(1))
+
+    def changed_files_pick_the_mutants():
+        stand_in.lists(a=KILLED + mutant("test-inverted", "== 5 &&", "!= 5 &&",
+                                         file="adds_test.cpp"))
+        test_path = os.path.join(stand_in.root, "adds_test.cpp")
+        stand_in.git("checkout", "--quiet", "-b", "work")
+        try:
+            with open(os.path.join(stand_in.root, "adds.h"), "a", encoding="utf-8") as f:
+                f.write("// changed\n")
+            stand_in.commit("adds changed", "adds.h")
+            write(os.path.join(stand_in.root, "notes.txt"), "notes\n")
+            stand_in.git("add", "notes.txt")
+            stand_in.commit("notes", "notes.txt")
+            write(test_path, ADDS_TEST + "// not committed, so not changed for --changed\n")
+            expect(*stand_in.mutate("--changed"), 0,
+                   "the mutants of the files that the commits since main (", "change: adds.h\n",
+                   "[1/1] add-subtracts: killed by adds (", unwanted=("test-inverted",))
+            expect(*stand_in.mutate("--changed=HEAD~1"), 0,
+                   "no mutants of the files that the commits since HEAD~1 (",
+                   "change: notes.txt", unwanted=("[1/",))
+        finally:
+            write(test_path, ADDS_TEST)
+            stand_in.git("checkout", "--quiet", "main")
+            stand_in.git("branch", "--quiet", "-D", "work")
+
     return [
-        ("each outcome is reported, a survivor fails the run, the tree is untouched, "
-         "and one-at-a-time mutants run alone", outcomes_reported_and_a_survivor_fails),
+        ("each outcome is reported, a survivor of its own tests goes through the whole "
+         "suite, a survivor fails the run, the tree is untouched, and one-at-a-time mutants "
+         "run alone", outcomes_reported_and_a_survivor_fails),
         ("a run with every mutant killed or equivalent passes", all_killed_or_equivalent_passes),
         ("a mutant marked equivalent that is killed fails the run", equivalent_but_killed_fails),
         ("a mutant that applies to the working tree but not to HEAD fails the run",
          applying_to_the_working_tree_only_fails),
-    ]
+        ("a kill by a timeout is told apart from the other kills", timeouts_told_apart),
+        ("--jobs 1 builds and tests one job at a time, --only runs the mutants named, "
+         "a mutant's tests stop at the first failing, and --keep keeps the clones",
+         one_job_only_named_and_kept),
+        ("--changed runs the mutants of the files the commits since REV change",
+         changed_files_pick_the_mutants),
+    ] + refusals(stand_in)
 
 
 def main():
