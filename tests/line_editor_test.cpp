@@ -211,12 +211,15 @@ TEST(LineEditor, EndOfFileAtTheStartOfALineEndsTheInput) {
     EXPECT_FALSE(edit(usual_keys(), "07\x04").input_ended);
 }
 
-// A disabled key is an ordinary character.
+// A disabled key is an ordinary character, and so is NUL, the byte a
+// terminal's settings hold for a disabled key.
 TEST(LineEditor, ADisabledKeyIsACharacter) {
+    using namespace std::literals;
     EditingKeys keys = usual_keys();
     keys.word_erase.reset();
     keys.end_of_file.reset();
-    EXPECT_EQ(edit(keys, "1\x17\x04\n").lines, std::vector<std::string>{"1\x17\x04\n"});
+    keys.reprint.reset();
+    EXPECT_EQ(edit(keys, "1\x17\x04\0\n"sv).lines, std::vector<std::string>{"1\x17\x04\0\n"s});
 }
 
 // As a terminal's line buffer, the line holds a bounded number of keys;
