@@ -106,6 +106,7 @@ public:
 
     std::optional<unsigned char> read_byte() {
         if (next_in_line_ < line_.size()) return static_cast<unsigned char>(line_[next_in_line_++]);
+        if (!on_a_terminal_) return typed_byte();
         keep_own_line_mode();
         if (!terminal_mode::taken()) return typed_byte();
         try {
@@ -202,6 +203,7 @@ private:
     }
 
     const int notes_;
+    const bool on_a_terminal_ = isatty(STDIN_FILENO) == 1;
     bool continued_ = false;
     char buffer_[4096];  // typed bytes as read, not yet taken
     std::size_t size_ = 0;
