@@ -98,8 +98,13 @@ void keep_own_line_mode() {
 class StandardInput::Reader {
 public:
     // The terminal is taken at once, so that keys typed before the first
-    // read are not echoed, nor edited by the terminal's own rules.
-    Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) { keep_own_line_mode(); }
+    // read are not echoed, nor edited by the terminal's own rules. The
+    // column is counted from here: nothing is written before the input is
+    // made, and the screen begins with a carriage return.
+    Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) {
+        output_column = 0;
+        keep_own_line_mode();
+    }
     ~Reader() { terminal_mode::give_back(); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
