@@ -68,12 +68,12 @@ def echo_times(keyboard, count):
     return times
 
 
-def program_echo(korvale, term, count):
-    pid, keyboard = start([korvale], term)
+def echo_times_of(argv, term, count, reach_a_prompt=lambda keyboard: None):
+    """The echo times of `count` keys typed to argv, once `reach_a_prompt`
+    has brought it to where the keys are typed."""
+    pid, keyboard = start(argv, term)
     try:
-        read_until(keyboard, MENU_PROMPT)
-        os.write(keyboard, b"1\r")
-        read_until(keyboard, LAT_PROMPT)
+        reach_a_prompt(keyboard)
         return echo_times(keyboard, count)
     finally:
         os.kill(pid, signal.SIGKILL)
@@ -81,14 +81,10 @@ def program_echo(korvale, term, count):
         os.close(keyboard)
 
 
-def terminal_echo(term, count):
-    pid, keyboard = start(["cat"], term)
-    try:
-        return echo_times(keyboard, count)
-    finally:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        os.close(keyboard)
+def at_the_latitude_prompt(keyboard):
+    read_until(keyboard, MENU_PROMPT)
+    os.write(keyboard, b"1\r")
+    read_until(keyboard, LAT_PROMPT)
 
 
 def describe(name, times):
@@ -108,8 +104,9 @@ def main():
     # In turns, so that both see the same load.
     program, terminal = [], []
     for _ in range(5):
-        program += program_echo(korvale, arguments.term, arguments.keys // 5)
-        terminal += terminal_echo(arguments.term, arguments.keys // 5)
+        program += echo_times_of([korvale], arguments.term, arguments.keys // 5,
+                                 at_the_latitude_prompt)
+        terminal += echo_times_of(["cat"], arguments.term, arguments.keys // 5)
     describe("the program's echo", program)
     describe("the terminal's echo", terminal)
     print(f"ratio of the medians: {statistics.median(program) / statistics.median(terminal):.2f}")
