@@ -30,7 +30,7 @@ from dialogue_in_terminal_test import (END_OF_FILE_KEY, ERASE_KEY, RECEIVER_LAT,
                                        check_start_up, check_step, output_still, run_checks,
                                        run_every_session, wait_for_screen)
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS,
-                            ZERO_FIGURES, expected_rows, prompt_cursor)
+                            ZERO_FIGURES, expected_rows, prompt_cursor, typed_answer)
 from stops_in_bash_test import job_processes, write_interpreter
 from terminals import open_terminal
 from tmux_terminal import Failure, wait_until
@@ -39,10 +39,12 @@ ENTER = "\r"  # what a terminal sends for Enter, and for a line end in a paste
 KILL_KEY, WORD_ERASE_KEY = "\x15", "\x17"  # Ctrl-U, Ctrl-W
 LITERAL_NEXT_KEY, REPRINT_KEY = "\x16", "\x12"  # Ctrl-V, Ctrl-R
 INTERRUPT_KEY, QUIT_KEY = "\x03", "\x1c"  # Ctrl-C, Ctrl-\
-# Example 8 entered field by field: the menu choice and the answer of each,
-# and the positions shown once it is accepted.
+# Examples 8 and 2 entered field by field: the menu choice and the answer
+# of each.
 EXAMPLE = next(e for e in EXAMPLES if e.number == 8)
 ENTRIES = (("1", "450000.0"), ("2", "1000000.0"), ("3", "460000.0"), ("4", "0990000.0"))
+OTHER_EXAMPLE = next(e for e in EXAMPLES if e.number == 2)
+OTHER_ENTRIES = tuple((str(k), typed_answer(dms)) for k, dms in OTHER_EXAMPLE.positions().items())
 # A command interpreter that waits 0.3 s before each screen command, as on
 # a loaded machine or a serial console, and the pace of a fast typist.
 SLOW_INTERPRETER = '#!/bin/sh\nsleep 0.3\nexec "$2"\n'
@@ -51,9 +53,10 @@ KEY_GAP_S = 0.03
 SLOW_SCREEN_LIMIT_S = 40.0
 
 
-def positions_after(count):
-    """The positions shown once the first `count` entries are accepted."""
-    p = EXAMPLE.positions()
+def positions_after(count, example=EXAMPLE):
+    """The positions shown once the first `count` entries of `example` are
+    accepted."""
+    p = example.positions()
     return {number: p[number] for number in range(1, count + 1)}
 
 
@@ -61,39 +64,43 @@ def lines_of(entries):
     return "".join(choice + ENTER + answer + ENTER for choice, answer in entries)
 
 
-def final_screen(positions):
-    """The screen at the menu after the answers that gave `positions`."""
-    figures = EXAMPLE.figures if len(positions) == 4 else ZERO_FIGURES
+def final_screen(positions, example=EXAMPLE):
+    """The screen at the menu after the answers that gave `positions`, of
+    `example`."""
+    figures = example.figures if len(positions) == 4 else ZERO_FIGURES
     return expected_rows(positions, figures, MENU_PROMPT)
 
 
-def check_at_menu(positions, limit_s=None):
+def check_at_menu(positions, limit_s=None, example=EXAMPLE):
     def check(terminal):
-        wait_until(lambda: terminal.rows() == final_screen(positions)
+        screen = final_screen(positions, example)
+        wait_until(lambda: terminal.rows() == screen
                    and terminal.cursor() == prompt_cursor(MENU_PROMPT), "the screen",
                    limit_s=limit_s)
         wait_until(lambda: output_still(terminal), "the output to be still")
-        wait_for_screen(terminal, final_screen(positions), prompt_cursor(MENU_PROMPT))
+        wait_for_screen(terminal, screen, prompt_cursor(MENU_PROMPT))
     return check
 
 
-def check_pasted(entries, positions):
+def check_pasted(entries, positions, example):
     """`entries` pasted in one go at the menu: the screen the same answers
     typed one at a time after each prompt leave."""
     def check(terminal):
         terminal.type_keys(lines_of(entries))
-        check_at_menu(positions)(terminal)
+        check_at_menu(positions, example=example)(terminal)
     return check
 
 
 def pasted():
     return [
         ("start-up screen", check_start_up),
-        ("2 lines pasted: FROM lat", check_pasted(ENTRIES[:1], positions_after(1))),
-        ("4 lines pasted: FROM lng and TO lat",
-         check_pasted(ENTRIES[1:3], positions_after(3))),
-        ("8 lines pasted: all four again, the figures of example 8",
-         check_pasted(ENTRIES, positions_after(4))),
+        ("2 answers and their menu choices pasted: FROM lat and lng of example 2",
+         check_pasted(OTHER_ENTRIES[:2], positions_after(2, OTHER_EXAMPLE), OTHER_EXAMPLE)),
+        ("4 answers pasted: all four of example 8, its figures",
+         check_pasted(ENTRIES, positions_after(4), EXAMPLE)),
+        ("8 answers pasted: example 8's four, then example 2's, its figures",
+         check_pasted(ENTRIES + OTHER_ENTRIES, positions_after(4, OTHER_EXAMPLE),
+                      OTHER_EXAMPLE)),
         ("q: exit status 0", check_quit),
     ]
 
@@ -408,7 +415,7 @@ def stop_mid_answer(shell, interpreter=None):
 # (name, how the terminal's program is made, the checks); the program is
 # korvale itself, or an interactive shell.
 SESSIONS = (
-    ("2, 4 and 8 lines pasted at the menu", "korvale", lambda directory: pasted()),
+    ("2, 4 and 8 answers pasted at the menu", "korvale", lambda directory: pasted()),
     ("8 lines typed fast while the screen commands are slow", "slow korvale",
      lambda directory: typed_fast_with_slow_screen_commands()),
     ("the editing keys, as a table", "korvale", lambda directory: editing_keys()),
