@@ -77,14 +77,16 @@ def read_error(error_number):
             % (error_number, os.strerror(error_number).encode()),)
 
 
-# What standard input is: a pipe fed the case's bytes, or one of the sources
-# below, which the pipe's feed is typed into where it is a terminal.
+# What standard input is: a pipe fed the case's bytes, or one of the other
+# sources; where the source is a terminal, the bytes are typed into it.
 PIPE, DIRECTORY, HUNG_UP_TERMINAL, BACKGROUND_TERMINAL = (
     "pipe", "directory", "hung-up terminal", "background terminal")
 # Starts the program in the background of a session whose controlling
 # terminal is its standard input, with SIGTTIN and SIGTTOU ignored: a read
 # of that terminal then fails with EIO instead of stopping the program.
-# Exits with the program's status, or 128 plus the signal that ended it.
+# Exits with the program's status, or 128 plus the signal that ended it. A
+# program that still runs after the first argument's seconds is killed, as
+# the program is out of reach of the test's own timeout.
 BACKGROUND_LAUNCHER = """
 import fcntl, os, signal, sys, termios
 os.setsid()
@@ -94,9 +96,11 @@ if pid == 0:
     os.setpgid(0, 0)
     signal.signal(signal.SIGTTIN, signal.SIG_IGN)
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-    os.execvp(sys.argv[1], sys.argv[1:])
+    os.execvp(sys.argv[2], sys.argv[2:])
+signal.signal(signal.SIGALRM, lambda *_: os.killpg(pid, signal.SIGKILL))
+signal.alarm(int(sys.argv[1]))
 _, status = os.waitpid(pid, 0)
-sys.exit(os.waitstatus_to_exitcode(status) % 256)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
 """
 
 # Interpreters named by COMSPEC; REAL runs without COMSPEC, and so does AWAY,
@@ -376,11 +380,14 @@ def run_from_source(korvale, source, typed, env, tools):
             os.close(master)
             master = None
         else:
-            command = [sys.executable, "-c", BACKGROUND_LAUNCHER, *command]
+            command = [sys.executable, "-c", BACKGROUND_LAUNCHER, str(int(RUN_LIMIT_S)),
+                       *command]
             os.write(master, typed)
     try:
         done = subprocess.run(command, stdin=stdin, capture_output=True, env=env,
-                              timeout=RUN_LIMIT_S)
+                              timeout=RUN_LIMIT_S + 5)
+    except subprocess.TimeoutExpired as timeout:
+        return Run(None, timeout.stdout or b"", timeout.stderr or b"")
     finally:
         os.close(stdin)
         if master is not None:
