@@ -106,6 +106,13 @@ const FixedCase fixed_cases[] = {
     // Past the sixteenth significant digit positions are written as 0.
     {12345678901234567.0, 25, 2, "     12345678901234570.00"},
     {0.1, 22, 20, "0.10000000000000000000"},
+    // A tiny magnitude with many decimals rounds once, on the exact value
+    // 4.9999999999999995377...e-22: rounded first to 16 significant digits,
+    // 5.000000000000000e-22, it would then round up to the last decimal.
+    {5e-22, 23, 21, "0.000000000000000000000"},
+    {-5e-22, 24, 21, " 0.000000000000000000000"},
+    {0x1.2e3b40a0e9b50p-71, 23, 21, "0.000000000000000000001"},  // just above 5e-22
+    {1.5e-7, 9, 7, "0.0000001"},                                 // the double is just below 1.5e-7
 };
 
 TEST(FormatFixed, ExamplesOfEveryRule) {

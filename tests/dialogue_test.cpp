@@ -153,6 +153,35 @@ TEST(Dialogue, FiguresAppearInTheCycleAfterTheFourthAcceptance) {
     EXPECT_EQ(four_set.screen().cursor_column(), 69);
 }
 
+// A coordinate never entered reads as 0 degrees: computed with it, the
+// figures would show a distance of thousands of kilometres. Whichever of the
+// four is left out, the three others show and every figure stays 0.00.
+TEST(Dialogue, FiguresStayZeroWhileAnyOneOfTheFourIsLeftOut) {
+    struct Case {
+        const char* left_out;
+        std::size_t entry;  // in example_entries
+        std::string ScreenRows::*row;
+    } const cases[] = {
+        {"FROM latitude", 0, &ScreenRows::from_lat},
+        {"FROM longitude", 1, &ScreenRows::from_lng},
+        {"TO latitude", 2, &ScreenRows::to_lat},
+        {"TO longitude", 3, &ScreenRows::to_lng},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left_out);
+        FakeConsole console;
+        for (std::size_t i = 0; i < std::size(example_entries); ++i)
+            if (i != c.entry) console.type(example_entries[i]);
+        EXPECT_FALSE(run_session(console));
+        ScreenRows expected;  // every figure 0.00
+        const ScreenRows entered = example_screen();
+        for (std::string ScreenRows::*row : {&ScreenRows::from_lat, &ScreenRows::from_lng,
+                                             &ScreenRows::to_lat, &ScreenRows::to_lng})
+            if (row != c.row) expected.*row = entered.*row;
+        EXPECT_EQ(console.screen().all_rows(), expected.rows());
+    }
+}
+
 TEST(Dialogue, TheLongerEntryPromptVanishesUnderTheMenuPrompt) {
     FakeConsole console("2\n1000000.0\n");
     EXPECT_FALSE(run_session(console));

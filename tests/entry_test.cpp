@@ -121,7 +121,9 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
 
 // Out of range by the exponent's sign alone would read a long mantissa with a
 // small negative exponent as 0 instead of infinity; the exponent counts with
-// every digit in its place (1E-350 is 10^-350, not 10^-8).
+// every digit in its place (1E-350 is 10^-350, not 10^-8). An exponent with
+// more digits than any integer holds is still far beyond a double's range,
+// infinity or 0 by its sign, not a count that wrapped round.
 TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -132,6 +134,11 @@ TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
         {"." + std::string(400, '0') + "1E5", 0.0},
         {"1" + std::string(24, '0') + "E-350", 0.0},
         {"." + std::string(30, '0') + "1E340", inf},
+        {"1E9223372036854775808", inf},  // 2^63
+        {"1E-9223372036854775817", 0.0},
+        {"-1E" + std::string(40, '9'), -inf},
+        {"." + std::string(400, '0') + "1E" + std::string(40, '9'), inf},
+        {std::string(400, '9') + "E-" + std::string(40, '9'), 0.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(read_number_field(c.field, 1, c.field.size(), 0), c.value) << c.field;
@@ -249,6 +256,11 @@ const TypedLine typed_lines[] = {
     {to_lng, "1800059.9", EntryOutcome::Accepted, {180, 0, 59.9, 180.0166388888889}},
     {from_lng, "1810000.0", EntryOutcome::Rejected, {181, 0, 0, 4}},
     {from_lat, "402660.0", EntryOutcome::Rejected, {40, 26, 60, 4}},
+    // Minutes past 59.9 are refused as seconds are, whatever the seconds.
+    {from_lat, "406000.0", EntryOutcome::Rejected, {40, 60, 0, 4}},
+    {to_lat, "409946.3", EntryOutcome::Rejected, {40, 99, 46.3, 4}},
+    {from_lng, "0746012.5", EntryOutcome::Rejected, {74, 60, 12.5, 4}},
+    {to_lng, "1806559.9", EntryOutcome::Rejected, {180, 65, 59.9, 4}},
     {from_lat, "405959.9", EntryOutcome::Accepted, {40, 59, 59.9, 40.99997222222222}},
     // Dividing by 3600 instead of multiplying would give 10.01613888888889.
     {from_lat, "100058.1", EntryOutcome::Accepted, {10, 0, 58.1, 10.016138888888888}},

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
+
+#include "geodesy/correctly_rounded.h"
 
 namespace korvale {
 namespace {
@@ -131,6 +135,39 @@ TEST(Dist, KilometresPerDegreeAtAMeanLatitude) {
     double bearing = 0, ns_km = 0, ew_km = 0;
     dist(45.0, 100.0, 45.0, 99.0, bearing, ns_km, ew_km);
     EXPECT_EQ(ew_km, 78.84916604312923);
+}
+
+// Beyond |x| <= 8 the computation never reaches: no table covers it, so the
+// C library answers, NaNs and infinities included.
+TEST(CorrectlyRoundedContract, CosOutsideItsRangeIsTheLibrarys) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double x :
+         {nan, -nan, inf, -inf, std::nextafter(8.0, 9.0), -9.0, 100.0, 1e300, -0x1p1023}) {
+        const double expected = std::cos(x);
+        const double got = correctly_rounded::cos(x);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << x;
+        } else {
+            EXPECT_EQ(got, expected) << x;
+        }
+    }
+}
+
+// Below the normal range atan t = t to far better than the spacing of the
+// subnormals: the quotient itself, rounded once.
+TEST(CorrectlyRoundedContract, Atan2BelowTheNormalRangeIsTheQuotient) {
+    struct Case {
+        double y, x, result;
+    } const cases[] = {
+        {0x1p-1074, 1.0, 0x1p-1074},
+        {0x1p-1074, 2.0, 0.0},          // half the least subnormal: to even, 0
+        {0x1.8p-1073, 2.0, 0x1p-1073},  // 1.5 times the least: to even
+        {1e-300, 1e10, 1e-300 / 1e10},
+        {0x1.fffffffffffffp-1023, 1.0, 0x1.fffffffffffffp-1023},  // the largest subnormal
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(correctly_rounded::atan2(c.y, c.x), c.result) << c.y << " / " << c.x;
 }
 
 }  // namespace

@@ -15,10 +15,15 @@ stream, so a bad line may change nothing but what the rules say it changes.
 The 100 MB lines are fed in 1 MiB chunks, and the peak resident memory of
 the program is reported; it must stay far below the size of the line.
 
+A few cases give standard input something other than a pipe that cannot be
+read: a directory, a terminal whose other side has closed, and a terminal
+read in the background with SIGTTIN ignored, which the system refuses.
+
 Usage: bad_input_test.py KORVALE
 """
 
 import array
+import errno
 import fcntl
 import os
 import re
@@ -62,6 +67,41 @@ WORKED_RESULT = (b"\n Distance km =      0.81"
 MARKER = re.compile(rb"\[(?:kor_scrn|home|clrcmd|cls)\]")
 QUIT_END = MENU_PROMPT + b"[cls]\n"
 END_OF_FILE = (b"end of file", b"standard input")
+# Every diagnostic of a run that ends at once begins so.
+DIAGNOSTIC_START = b"korvale: "
+
+
+def read_error(error_number):
+    """The diagnostic of a failed read, in the system's own words."""
+    return (b"read error on standard input: system error %d (%s)"
+            % (error_number, os.strerror(error_number).encode()),)
+
+
+# What standard input is: a pipe fed the case's bytes, or one of the other
+# sources; where the source is a terminal, the bytes are typed into it.
+PIPE, DIRECTORY, HUNG_UP_TERMINAL, BACKGROUND_TERMINAL = (
+    "pipe", "directory", "hung-up terminal", "background terminal")
+# Starts the program in the background of a session whose controlling
+# terminal is its standard input, with SIGTTIN and SIGTTOU ignored: a read
+# of that terminal then fails with EIO instead of stopping the program.
+# Exits with the program's status, or 128 plus the signal that ended it. A
+# program that still runs after the first argument's seconds is killed, as
+# the program is out of reach of the test's own timeout.
+BACKGROUND_LAUNCHER = """
+import fcntl, os, signal, sys, termios
+os.setsid()
+fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTIN, signal.SIG_IGN)
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.execvp(sys.argv[2], sys.argv[2:])
+signal.signal(signal.SIGALRM, lambda *_: os.killpg(pid, signal.SIGKILL))
+signal.alarm(int(sys.argv[1]))
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+"""
 
 # Interpreters named by COMSPEC; REAL runs without COMSPEC, and so does AWAY,
 # a copy of the program in a directory without its screen commands, and so
@@ -130,6 +170,7 @@ class Case:
     ignore_sigpipe: bool = False
     hidden: tuple = ()  # bytes stderr must not hold
     term: str = "dumb"
+    source: str = PIPE  # what standard input is
 
 
 CASES = [
@@ -180,6 +221,19 @@ CASES = [
     Case("end of input at the menu", b"", 12, END_OF_FILE, ends=after_prompt()),
     *[Case(f"end of input at the prompt of field {k}", b"%d\n" % k, 12, END_OF_FILE,
            ends=after_prompt(k)) for k in FIELD_PROMPTS],
+
+    # Standard input that cannot be read: a read error, not the end of the
+    # input, and not the status of a bad character.
+    Case("standard input a directory: a read error at the menu", b"", 12,
+         read_error(errno.EISDIR), ends=after_prompt(), hidden=(b"end of file",),
+         source=DIRECTORY),
+    Case("standard input a terminal read in the background: a read error at the menu",
+         b"q\n", 12, read_error(errno.EIO), ends=after_prompt(), hidden=(b"end of file",),
+         source=BACKGROUND_TERMINAL),
+    # A read that begins after the hangup is told of an end of file, not of
+    # an error, so the run ends as at the end of input.
+    Case("standard input a terminal hung up: the run ends at the menu", b"", 12,
+         (b"standard input",), ends=after_prompt(), source=HUNG_UP_TERMINAL),
 
     # Standard output a closed pipe.
     Case("closed standard output, SIGPIPE at its default: the run dies by SIGPIPE",
@@ -313,6 +367,34 @@ def run_korvale(korvale, feed, env, closed_stdout=False, ignore_sigpipe=False, m
     return Run(process.returncode, b"".join(screen), errors[0], peak)
 
 
+def run_from_source(korvale, source, typed, env, tools):
+    """Runs the program with standard input `source`; `typed` is typed into
+    the terminal first, where it is one."""
+    command = program_command(korvale)
+    master = None
+    if source == DIRECTORY:
+        stdin = os.open(tools, os.O_RDONLY | os.O_DIRECTORY)
+    else:
+        master, stdin = os.openpty()
+        if source == HUNG_UP_TERMINAL:
+            os.close(master)
+            master = None
+        else:
+            command = [sys.executable, "-c", BACKGROUND_LAUNCHER, str(int(RUN_LIMIT_S)),
+                       *command]
+            os.write(master, typed)
+    try:
+        done = subprocess.run(command, stdin=stdin, capture_output=True, env=env,
+                              timeout=RUN_LIMIT_S + 5)
+    except subprocess.TimeoutExpired as timeout:
+        return Run(None, timeout.stdout or b"", timeout.stderr or b"")
+    finally:
+        os.close(stdin)
+        if master is not None:
+            os.close(master)
+    return Run(done.returncode, done.stdout, done.stderr)
+
+
 def environment(interpreter, tools, term):
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
     env["TERM"] = term
@@ -359,9 +441,13 @@ def tail_of(text):
 def check_case(case, korvale, tools):
     """Runs one case (and its twin); returns its faults and its figures."""
     measure = case.memory_limit_mib is not None
-    run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
-                      environment(case.interpreter, tools, case.term), case.closed_stdout,
-                      case.ignore_sigpipe, measure)
+    if case.source != PIPE:
+        run = run_from_source(program_for(case.interpreter, korvale, tools), case.source,
+                              case.feed, environment(case.interpreter, tools, case.term), tools)
+    else:
+        run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
+                          environment(case.interpreter, tools, case.term), case.closed_stdout,
+                          case.ignore_sigpipe, measure)
     if case.interpreter == AWAY:
         run.errors = SHELL_NOT_FOUND.sub(b"", run.errors)
     elif case.interpreter == REAL and emulated():
@@ -399,6 +485,8 @@ def status_faults(case, run):
     if case.diagnostic:
         if run.errors.count(b"\n") != 1 or not run.errors.endswith(b"\n"):
             faults.append(f"stderr is not one line: {run.errors!r}")
+        if not run.errors.startswith(DIAGNOSTIC_START):
+            faults.append(f"stderr does not begin {DIAGNOSTIC_START!r}: {run.errors!r}")
         faults += [f"stderr lacks {text!r}: {run.errors!r}" for text in case.diagnostic
                    if text not in run.errors]
     elif run.errors:
