@@ -50,7 +50,7 @@ OTHER_ENTRIES = tuple((str(k), typed_answer(dms)) for k, dms in OTHER_EXAMPLE.po
 SLOW_INTERPRETER = '#!/bin/sh\nsleep 0.3\nexec "$2"\n'
 KEY_GAP_S = 0.03
 # Eight answers through 0.3-s screen commands take several seconds.
-SLOW_SCREEN_LIMIT_S = 40.0
+SLOW_SCREEN_LIMIT_S = 60.0
 
 
 def positions_after(count, example=EXAMPLE):
@@ -87,7 +87,9 @@ def check_pasted(entries, positions, example):
     typed one at a time after each prompt leave."""
     def check(terminal):
         terminal.type_keys(lines_of(entries))
-        check_at_menu(positions, example=example)(terminal)
+        # Each answer runs its screen commands: many at once take a while
+        # under the sanitizers on a busy machine.
+        check_at_menu(positions, SLOW_SCREEN_LIMIT_S, example)(terminal)
     return check
 
 
