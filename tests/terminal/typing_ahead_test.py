@@ -30,7 +30,7 @@ from dialogue_in_terminal_test import (END_OF_FILE_KEY, ERASE_KEY, RECEIVER_LAT,
                                        check_start_up, check_step, output_still, run_checks,
                                        run_every_session, wait_for_screen)
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS,
-                            ZERO_FIGURES, expected_rows, prompt_cursor, typed_answer)
+                            TITLE_1, ZERO_FIGURES, expected_rows, prompt_cursor, typed_answer)
 from stops_in_bash_test import job_processes, write_interpreter
 from terminals import open_terminal
 from tmux_terminal import Failure, wait_until
@@ -384,10 +384,10 @@ def check_stop_keeps_the_part(shell, typed_during_the_drawing):
         start = len(terminal.output())
         terminal.type_keys("fg" + ENTER)
         if typed_during_the_drawing:
-            # Once the shell has continued the program (it names the job
-            # as it does), and not before, so that the keys are the
-            # program's and not the shell's.
-            wait_until(lambda: b"korvale\r\n" in terminal.output()[start:], "fg to name the job")
+            # Once the drawing has begun on the cleared screen (the title
+            # is written between two slow commands), so that the keys are
+            # the program's, not the shell's, and come in the middle of it.
+            wait_until(lambda: TITLE_1.encode() in terminal.output()[start:], "the title")
             terminal.type_keys(" 30.5" + ENTER)
             check_at_menu(RECEIVER_LAT, SLOW_SCREEN_LIMIT_S)(terminal)
         else:
