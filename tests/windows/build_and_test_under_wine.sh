@@ -7,7 +7,7 @@
 set -euo pipefail
 [[ $# == 1 ]] || { echo "usage: $0 REGEX" >&2; exit 2; }
 cd "$(dirname "$0")/../.."
-build=build-win
+build="build-win"
 linux_korvale=$(realpath "${BUILD:-build}/bin/korvale")
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
