@@ -108,9 +108,14 @@ def example_steps():
 
 
 def run_example(terminal):
-    """The start-up screen, a worked example, and q."""
+    """The start-up screen, an ignored long answer, a worked example, and q."""
     dialogue.check_start_up(terminal)
     yield "start-up screen"
+    # The answer fills row 22 and wraps onto rows 23 and 24, which clrcmd
+    # must blank before the prompt comes back.
+    terminal.type_line("x" + "0123456789" * 10)
+    dialogue.wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+    yield "ignored menu answer wrapping onto rows 23 and 24 leaves nothing there"
     for step in example_steps():
         terminal.type_line(step.answer)
         dialogue.wait_for_screen(terminal,
