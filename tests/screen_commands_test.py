@@ -27,11 +27,40 @@ import xterm_terminal
 
 COMMANDS = ("kor_scrn", "home", "clrcmd", "cls")
 
+# Terminal types of our own, compiled with tic into a scratch database.
+#
+# One that can address the cursor but has no home string, and one that can
+# erase to the end of the screen but has no clear string: the commands put
+# together the top-left corner and the blank screen from what there is. The
+# second also asks for padding, which must not reach the screen as text.
+NO_HOME_TERM = "korvale-no-home"
+NO_CLEAR_TERM = "korvale-no-clear"
+# A terminal that can move the cursor down and blank a row, but can neither
+# save the cursor nor address it: clrcmd could not come back, so it writes
+# nothing, while home still writes the terminal's home string. It cannot
+# reset attributes either (no sgr0), and kor_scrn still clears the screen.
+RELATIVE_ONLY_TERM = "korvale-relative-only"
+ENTRIES = {
+    NO_HOME_TERM: "cursor addressing but no home,\n"
+                  "\tcols#80, lines#25,\n"
+                  "\tcr=\\r, cud1=\\E[B, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, ed=\\E[J,"
+                  " clear=\\E[H\\E[J, sgr0=\\E[m,\n",
+    NO_CLEAR_TERM: "erase below but no clear,\n"
+                   "\txon, cols#80, lines#25,\n"
+                   "\tcr=\\r, cud=\\E[%p1%dB, hpa=\\E[%i%p1%dG, sc=\\E7, rc=\\E8,"
+                   " cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, home=\\E[H, ed=\\E[J$<50>,"
+                   " sgr0=\\E[m,\n",
+    RELATIVE_ONLY_TERM: "cursor moves but no addressing,\n"
+                        "\tcols#80, lines#25,\n"
+                        "\tcr=\\r, cud1=\\E[B, cud=\\E[%p1%dB, el=\\E[K,"
+                        " home=\\E[H, clear=\\E[H\\E[J,\n",
+}
+
 # Terminal types the pane cases run under in each kind of terminal: its own,
-# which can save and restore the cursor, and one that cannot but has absolute
-# cursor addressing.
-PANE_TERMS = {"tmux": ("tmux-256color", "ansi"),
-              "xterm.js": ("xterm-256color", "ansi")}
+# which can save and restore the cursor, one that cannot but has absolute
+# cursor addressing, and our own without home or clear.
+PANE_TERMS = {"tmux": ("tmux-256color", "ansi", NO_HOME_TERM, NO_CLEAR_TERM),
+              "xterm.js": ("xterm-256color", "ansi", NO_HOME_TERM, NO_CLEAR_TERM)}
 FAILURES = (Failure, xterm_terminal.Failure, subprocess.TimeoutExpired, OSError)
 
 # clrcmd runs with the cursor right after the bearing line on row 21. Below
@@ -81,6 +110,7 @@ class PaneCase:
     rows_after: list
     cursor_after: tuple
     attributes_before: str = ""  # an SGR string written after drawing the screen
+    then_writes: str = ""  # text written after the command, in the attributes it left
 
 
 PANE_CASES = [
@@ -89,12 +119,19 @@ PANE_CASES = [
     # What ran before left a blue background on.
     PaneCase("kor_scrn after a blue background: blank in the default colours",
              "kor_scrn", "sane", (33, 12), BLANK, (0, 0), "\x1b[44m"),
+    # tmux shows no colour of blank cells, but it does of the text that follows.
+    PaneCase("kor_scrn after a blue background: what follows is in the default colours",
+             "kor_scrn", "sane", (33, 12), ["written after"] + BLANK[1:],
+             (len("written after"), 0), "\x1b[44m", "written after"),
     PaneCase("home moves the cursor top-left and changes no cell",
              "home", "sane", (33, 12), FILLED, (0, 0)),
     PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, cooked tty",
              "clrcmd", "sane", AFTER_BEARING, WITHOUT_PROMPT_ROWS, AFTER_BEARING),
     PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, raw tty",
              "clrcmd", "raw -echo", AFTER_BEARING, WITHOUT_PROMPT_ROWS, AFTER_BEARING),
+    # A tty that turns a carriage return into a line feed.
+    PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, tty with ocrnl",
+             "clrcmd", "sane ocrnl", AFTER_BEARING, WITHOUT_PROMPT_ROWS, AFTER_BEARING),
     PaneCase("cls clears the screen, cursor top-left",
              "cls", "sane", (33, 12), BLANK, (0, 0)),
 ]
@@ -102,15 +139,6 @@ PANE_CASES = [
 # Without a usable terminal description every command writes nothing.
 NO_TERMINAL_CASES = [None, "no-such-terminal", "dumb"]
 
-# A terminal that can move the cursor down and blank a row, but can neither
-# save the cursor nor address it: clrcmd could not come back, so it writes
-# nothing, while home still writes the terminal's home string. It cannot
-# reset attributes either (no sgr0), and kor_scrn still clears the screen.
-RELATIVE_ONLY_TERM = "korvale-relative-only"
-RELATIVE_ONLY_ENTRY = (f"{RELATIVE_ONLY_TERM}|cursor moves but no addressing,\n"
-                       "\tcols#80, lines#25,\n"
-                       "\tcr=\\r, cud1=\\E[B, cud=\\E[%p1%dB, el=\\E[K,"
-                       " home=\\E[H, clear=\\E[H\\E[J,\n")
 RELATIVE_ONLY_OUTPUT = {"clrcmd": b"", "home": b"\x1b[H", "kor_scrn": b"\x1b[H\x1b[J",
                         "cls": b"\x1b[H\x1b[J"}
 
@@ -136,11 +164,26 @@ def expect(terminal, stage, rows, cursor):
         raise Failure(f"{stage}:\n    " + "\n    ".join(problems))
 
 
-def pane_script(workdir, libexec, case):
+def compile_entries(workdir):
+    """Our own terminal types, compiled into a database in `workdir`: the
+    value for TERMINFO."""
+    source = os.path.join(workdir, "entries.terminfo")
+    with open(source, "w") as out:
+        out.write("".join(f"{name}|{entry}" for name, entry in ENTRIES.items()))
+    database = os.path.join(workdir, "terminfo")
+    subprocess.run(["tic", "-x", "-o", database, source], check=True,
+                   capture_output=True, timeout=POLL_LIMIT_S)
+    return database
+
+
+def pane_script(workdir, libexec, case, term):
     """A shell script that draws the screen, waits for the go file, runs the
     command and then marks the window done through its title; the title
     changes only after the terminal has taken in everything before it. The
     shell then stays, so that nothing else reaches the screen."""
+    database = ""
+    if term in ENTRIES:
+        database = f"export TERMINFO={shlex.quote(compile_entries(workdir))}"
     fill = os.path.join(workdir, "fill")
     with open(fill, "wb") as out:
         out.write(fill_bytes(case.cursor_before, case.attributes_before))
@@ -149,10 +192,12 @@ def pane_script(workdir, libexec, case):
     command = os.path.join(libexec, case.command)
     with open(script, "w") as out:
         out.write(f"""stty {case.tty_mode}
+{database}
 cat {shlex.quote(fill)}
 {title_line('ready')}
 while [ ! -e {shlex.quote(go)} ]; do sleep 0.01; done
 {shlex.quote(command)}
+printf '%s' {shlex.quote(case.then_writes)}
 {title_line('done')}
 exec sleep 600
 """)
@@ -161,7 +206,7 @@ exec sleep 600
 
 def run_pane_case(kind, term, libexec, case):
     with tempfile.TemporaryDirectory(prefix="korvale-commands-") as workdir:
-        script, go = pane_script(workdir, libexec, case)
+        script, go = pane_script(workdir, libexec, case, term)
         with open_terminal(kind, workdir, ["sh", script], term=term) as terminal:
             wait_for_title(terminal, "ready")
             expect(terminal, "before the command", FILLED, case.cursor_before)
@@ -189,13 +234,7 @@ def run_no_terminal_case(libexec, term):
 
 
 def run_relative_only_case(libexec, workdir):
-    source = os.path.join(workdir, "relative-only.terminfo")
-    with open(source, "w") as out:
-        out.write(RELATIVE_ONLY_ENTRY)
-    database = os.path.join(workdir, "terminfo")
-    subprocess.run(["tic", "-x", "-o", database, source], check=True,
-                   capture_output=True, timeout=POLL_LIMIT_S)
-    env = dict(os.environ, TERM=RELATIVE_ONLY_TERM, TERMINFO=database)
+    env = dict(os.environ, TERM=RELATIVE_ONLY_TERM, TERMINFO=compile_entries(workdir))
     for command, expected in RELATIVE_ONLY_OUTPUT.items():
         output = run_command(libexec, command, env)
         if output != expected:

@@ -12,6 +12,10 @@ command that ran would leave its control strings in the stream.
 Most cases also run a clean "twin" input that must give the very same
 stream, so a bad line may change nothing but what the rules say it changes.
 
+A second table checks the PATH the screen commands get: the program's own
+command directory first, then the PATH it was given, or the system's default
+search path when PATH is unset.
+
 The 100 MB lines are fed in 1 MiB chunks, and the peak resident memory of
 the program is reported; it must stay far below the size of the line.
 
@@ -19,7 +23,7 @@ A few cases give standard input something other than a pipe that cannot be
 read: a directory, a terminal whose other side has closed, and a terminal
 read in the background with SIGTTIN ignored, which the system refuses.
 
-Usage: bad_input_test.py KORVALE
+Usage: bad_input_test.py KORVALE LIBEXEC_DIR
 """
 
 import array
@@ -107,12 +111,15 @@ sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(s
 # a copy of the program in a directory without its screen commands, and so
 # does SHADOWED, with the user's own commands of the same names earlier on
 # PATH. BARE names the recording interpreter by its bare name, found on PATH.
+# EMPTY sets COMSPEC to nothing. TOOLS records through the system's env and
+# printf, and runs with PATH unset.
 RECORD, REAL, AWAY, SHADOWED, BARE = "record", "real", "away", "shadowed", "bare"
 MISSING, EXITS_1, KILLED, RUNS = "missing", "exits 1", "killed", "runs"
+EMPTY, TOOLS = "empty", "tools"
 # The cases about what the screen commands themselves write, which need
 # them to run: left out under an emulator.
 RUN_OWN_COMMANDS = (RUNS, SHADOWED)
-RECORDING = (RECORD, BARE)
+RECORDING = (RECORD, BARE, TOOLS)
 REAL_TERMINAL = "xterm-256color"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
 SHELL_NOT_FOUND = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*not found\n", re.MULTILINE)
@@ -126,6 +133,7 @@ INTERPRETER_SCRIPTS = {
     EXITS_1: "#!/bin/sh\nexit 1\n",
     KILLED: "#!/bin/sh\nkill -KILL $$\n",
     RUNS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec "$2"\n',
+    TOOLS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec env printf "[%s]" "$2"\n',
 }
 # The user's own commands, in a directory of their own.
 USER_COMMANDS = "user-commands"
@@ -168,6 +176,8 @@ class Case:
     memory_limit_mib: int = None  # peak resident memory allowed
     closed_stdout: bool = False
     ignore_sigpipe: bool = False
+    # Children are reaped by the system, so no wait for one succeeds.
+    ignore_sigchld: bool = False
     hidden: tuple = ()  # bytes stderr must not hold
     term: str = "dumb"
     source: str = PIPE  # what standard input is
@@ -247,7 +257,7 @@ CASES = [
            WORKED_EXAMPLE, 0, ends=MENU_PROMPT + b"\n", shows=(WORKED_RESULT,),
            twin=WORKED_EXAMPLE, twin_interpreter=RECORD, interpreter=kind,
            term=REAL_TERMINAL)
-      for kind in (MISSING, EXITS_1, KILLED)],
+      for kind in (MISSING, EXITS_1, KILLED, EMPTY)],
     # It finds the real commands only through the program's PATH and TERM.
     Case("COMSPEC an interpreter that runs the command: it gets the program's environment",
          b"1\n402646.3\nq\n", 0, shows=(FROM_LAT_LINE, b"\x1b[H\x1b[2J"),
@@ -260,10 +270,50 @@ CASES = [
     Case("no COMSPEC, the user's own cls and home earlier on PATH: ours run, not theirs",
          b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
          twin=b"1\n402646.3\nq\n", twin_interpreter=RECORD, interpreter=SHADOWED),
+    Case("PATH unset: an interpreter that runs the system's tools still finds them",
+         WORKED_EXAMPLE, 0, ends=QUIT_END, shows=(WORKED_RESULT,), twin=WORKED_EXAMPLE,
+         twin_interpreter=RECORD, interpreter=TOOLS),
     # A command service whose commands are all missing must not end the run.
     Case("no COMSPEC, program copied away from its commands: the dialogue goes on",
          b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
          twin=b"1\n402646.3\nq\n", twin_interpreter=RECORD, interpreter=AWAY),
+    # The system call cannot run a command at all when it cannot wait for it.
+    Case("no COMSPEC, SIGCHLD ignored: the failed command service ends the run",
+         b"q\n", 12, (b'the system command service could not run "kor_scrn"',
+                      b"system error %d " % errno.ECHILD),
+         interpreter=REAL, ignore_sigchld=True),
+]
+
+
+# Where the program runs from in the PATH cases: beside its commands, copied
+# away from them, or through a symbolic link in another directory.
+OWN, LINK = "own", "link"
+SYSTEM_PATH = "/usr/bin:/bin"
+# An interpreter that shows the PATH each command would be looked up on.
+PATH_REPORTER = "path reporter"
+PATH_REPORT = '#!/bin/sh\n[ "$1" = /c ] || exit 1\nprintf "[%s PATH=%s]" "$2" "$PATH"\n'
+
+
+@dataclass
+class PathCase:
+    name: str
+    program: str  # OWN, AWAY or LINK
+    given: object  # the PATH the program starts with; None: unset
+    expected: object  # the commands' PATH, from the program's command directory
+
+
+PATH_CASES = [
+    PathCase("the command directory first, then the PATH given", OWN, SYSTEM_PATH,
+             lambda commands: f"{commands}:{SYSTEM_PATH}"),
+    PathCase("PATH unset: the command directory, then the system's default search path",
+             OWN, None, lambda commands: f"{commands}:{os.confstr('CS_PATH')}"),
+    # An empty last entry would search the working directory.
+    PathCase("PATH empty: the command directory alone", OWN, "", lambda commands: commands),
+    PathCase("started through a link: the directory beside the program itself", LINK,
+             SYSTEM_PATH, lambda commands: f"{commands}:{SYSTEM_PATH}"),
+    # A directory that does not exist could be made later by anyone.
+    PathCase("copied away from its commands: the PATH as given", AWAY, SYSTEM_PATH,
+             lambda commands: SYSTEM_PATH),
 ]
 
 
@@ -324,7 +374,14 @@ def peak_after_reading(process):
     return None
 
 
-def start(korvale, env, closed_stdout, ignore_sigpipe):
+def ignoring(signals):
+    """A preexec_fn that sets `signals` to be ignored, or None for none."""
+    if not signals:
+        return None
+    return lambda: [signal.signal(number, signal.SIG_IGN) for number in signals]
+
+
+def start(korvale, env, closed_stdout, ignored):
     stdout = subprocess.PIPE
     if closed_stdout:
         read_end, stdout = os.pipe()
@@ -332,18 +389,17 @@ def start(korvale, env, closed_stdout, ignore_sigpipe):
     try:
         return subprocess.Popen(
             program_command(korvale), stdin=subprocess.PIPE, stdout=stdout,
-            stderr=subprocess.PIPE, env=env,
-            preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-            if ignore_sigpipe else None)
+            stderr=subprocess.PIPE, env=env, preexec_fn=ignoring(ignored))
     finally:
         if closed_stdout:
             os.close(stdout)
 
 
-def run_korvale(korvale, feed, env, closed_stdout=False, ignore_sigpipe=False, measure=False):
-    """Runs the program on `feed`. With `measure`, standard input stays open
-    after the feed until the peak memory has been taken."""
-    process = start(korvale, env, closed_stdout, ignore_sigpipe)
+def run_korvale(korvale, feed, env, closed_stdout=False, ignored=(), measure=False):
+    """Runs the program on `feed`, with the signals `ignored` ignored. With
+    `measure`, standard input stays open after the feed until the peak
+    memory has been taken."""
+    process = start(korvale, env, closed_stdout, ignored)
     screen, errors = [], []
     writer = threading.Thread(target=write_all, args=(process.stdin, feed, not measure))
     threads = [writer, threading.Thread(target=read_all, args=(process.stderr, errors))]
@@ -405,19 +461,28 @@ def environment(interpreter, tools, term):
     elif interpreter == BARE:
         env["PATH"] = tools + os.pathsep + env["PATH"]
         env["COMSPEC"] = RECORD
+    elif interpreter == EMPTY:
+        env["COMSPEC"] = ""
     elif interpreter != REAL:
         env["COMSPEC"] = os.path.join(tools, interpreter.replace(" ", "_"))
+    if interpreter == TOOLS:
+        del env["PATH"]
     return env
 
 
 def program_for(interpreter, korvale, tools):
-    return os.path.join(tools, "away", "korvale") if interpreter == AWAY else korvale
+    if interpreter in (AWAY, LINK):
+        return os.path.join(tools, interpreter, "korvale")
+    return korvale
 
 
 def copy_away(korvale, tools):
-    """The program alone in a directory with no screen commands near it."""
-    os.mkdir(os.path.join(tools, "away"))
+    """The program alone in a directory with no screen commands near it, and
+    a link to the program in another."""
+    os.mkdir(os.path.join(tools, AWAY))
     shutil.copy2(korvale, program_for(AWAY, korvale, tools))
+    os.mkdir(os.path.join(tools, LINK))
+    os.symlink(korvale, program_for(LINK, korvale, tools))
 
 
 def make_script(path, text):
@@ -429,6 +494,7 @@ def make_script(path, text):
 def make_interpreters(tools):
     for kind, script in INTERPRETER_SCRIPTS.items():
         make_script(os.path.join(tools, kind.replace(" ", "_")), script)
+    make_script(os.path.join(tools, PATH_REPORTER.replace(" ", "_")), PATH_REPORT)
     os.mkdir(os.path.join(tools, USER_COMMANDS))
     for command in ("kor_scrn", "home", "clrcmd", "cls"):
         make_script(os.path.join(tools, USER_COMMANDS, command), USER_COMMAND)
@@ -441,13 +507,15 @@ def tail_of(text):
 def check_case(case, korvale, tools):
     """Runs one case (and its twin); returns its faults and its figures."""
     measure = case.memory_limit_mib is not None
+    ignored = ((signal.SIGPIPE,) if case.ignore_sigpipe else ()) + \
+        ((signal.SIGCHLD,) if case.ignore_sigchld else ())
     if case.source != PIPE:
         run = run_from_source(program_for(case.interpreter, korvale, tools), case.source,
                               case.feed, environment(case.interpreter, tools, case.term), tools)
     else:
         run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
                           environment(case.interpreter, tools, case.term), case.closed_stdout,
-                          case.ignore_sigpipe, measure)
+                          ignored, measure)
     if case.interpreter == AWAY:
         run.errors = SHELL_NOT_FOUND.sub(b"", run.errors)
     elif case.interpreter == REAL and emulated():
@@ -472,6 +540,24 @@ def check_case(case, korvale, tools):
     if run.peak_kib > case.memory_limit_mib * 1024:
         faults.append(f"{figures}: more than {case.memory_limit_mib} MiB")
     return faults, figures
+
+
+def check_path_case(case, korvale, commands, tools):
+    """Runs the program with the PATH reporter; returns the case's faults."""
+    env = environment(PATH_REPORTER, tools, "dumb")
+    if case.given is None:
+        del env["PATH"]
+    else:
+        env["PATH"] = case.given
+    run = run_korvale(program_for(case.program, korvale, tools), b"q\n", env)
+    expected = b"[kor_scrn PATH=%s]" % case.expected(commands).encode()
+    faults = [] if run.status == 0 else [f"exit status {run.status}, expected 0"]
+    if run.errors:
+        faults.append(f"stderr should be empty: {run.errors!r}")
+    if not run.screen.startswith(expected):
+        faults.append(f"screen starts {run.screen[:len(expected) + 40]!r},"
+                      f" expected {expected!r}")
+    return faults
 
 
 def mib(kib):
@@ -516,11 +602,24 @@ def twin_faults(case, screen, expected):
             f" {screen[at:at + 60]!r} against {expected[at:at + 60]!r}"]
 
 
+def report(name, faults, figures, counts):
+    if faults:
+        counts["failed"] += 1
+        print(f"FAIL {name}")
+        for fault in faults:
+            print(f"     {fault}")
+    else:
+        counts["passed"] += 1
+        note = f" ({figures})" if figures else ""
+        print(f"ok   {name}{note}")
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     korvale = os.path.abspath(sys.argv[1])
-    passed = failed = 0
+    commands = os.path.realpath(sys.argv[2])
+    counts = {"passed": 0, "failed": 0}
     with tempfile.TemporaryDirectory() as tools:
         make_interpreters(tools)
         copy_away(korvale, tools)
@@ -528,18 +627,12 @@ def main():
             if emulated() and case.interpreter in RUN_OWN_COMMANDS:
                 print(f"skip {case.name}: the screen commands cannot run under the emulator")
                 continue
-            faults, figures = check_case(case, korvale, tools)
-            if faults:
-                failed += 1
-                print(f"FAIL {case.name}")
-                for fault in faults:
-                    print(f"     {fault}")
-            else:
-                passed += 1
-                note = f" ({figures})" if figures else ""
-                print(f"ok   {case.name}{note}")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+            report(case.name, *check_case(case, korvale, tools), counts)
+        for case in PATH_CASES:
+            report(f"the commands' PATH: {case.name}",
+                   check_path_case(case, korvale, commands, tools), "", counts)
+    print(f"{counts['passed']} passed, {counts['failed']} failed")
+    return 1 if counts["failed"] else 0
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@ window of 78x25 gets only the line about its size. Last, the console window
 shrinks to 80x22 mid-session and grows back, and one Enter must bring back
 the whole screen. Wine's console does not follow a change of the terminal's
 size, so the window is changed through the Console API, by a stand-in for
-clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree.
+clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree. And cls.exe,
+which cmd never runs in place of its own cls, is run by its full path over
+a console full of text.
 
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
@@ -40,6 +42,7 @@ from tmux_terminal import Failure, wait_until
 tmux_terminal.POLL_LIMIT_S = 60.0
 
 END_OF_FILE = "korvale: end of file reached on standard input"
+STALE_ROW = "stale text that cls must clear, row"
 
 
 def write_launcher(directory, korvale):
@@ -51,6 +54,38 @@ def write_launcher(directory, korvale):
         file.write(f"#!/bin/sh\nstty susp undef\nexec wine {shlex.quote(korvale)}\n")
     os.chmod(launcher, 0o755)
     return launcher
+
+
+def windows_path(path):
+    """The path under Wine's drive Z:, the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def write_cls_launcher(directory, korvale):
+    """A shell script that has cmd fill Wine's console with text, wait for
+    Enter and then run cls.exe by its full path."""
+    fill = os.path.join(directory, "fill.txt")
+    with open(fill, "w") as file:
+        file.write("".join(f"{STALE_ROW} {row}\r\n" for row in range(1, ROWS - 4)))
+    cls = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale", "cls.exe")
+    line = f"type {windows_path(fill)} & set /p answer= & {windows_path(cls)}"
+    launcher = os.path.join(directory, "cls-under-wine")
+    with open(launcher, "w") as file:
+        file.write(f"#!/bin/sh\nexec wine cmd /c {shlex.quote(line)}\n")
+    os.chmod(launcher, 0o755)
+    return launcher
+
+
+def run_cls(terminal):
+    """cls.exe over rows of text: a blank screen, and status 0."""
+    wait_until(lambda: f"{STALE_ROW} 1" in terminal.rows(), "the rows of text")
+    terminal.type_line("")
+    dialogue.program_ends_with_0(terminal)
+    try:
+        wait_until(lambda: dialogue.left_on_screen(terminal) == ([], {}), "a cleared screen")
+    except Failure:
+        raise Failure(f"screen not cleared: {dialogue.left_on_screen(terminal)}") from None
+    yield "cls.exe over rows of text: a blank screen, status 0"
 
 
 def example_steps():
@@ -73,9 +108,14 @@ def example_steps():
 
 
 def run_example(terminal):
-    """The start-up screen, a worked example, and q."""
+    """The start-up screen, an ignored long answer, a worked example, and q."""
     dialogue.check_start_up(terminal)
     yield "start-up screen"
+    # The answer fills row 22 and wraps onto rows 23 and 24, which clrcmd
+    # must blank before the prompt comes back.
+    terminal.type_line("x" + "0123456789" * 10)
+    dialogue.wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+    yield "ignored menu answer wrapping onto rows 23 and 24 leaves nothing there"
     for step in example_steps():
         terminal.type_line(step.answer)
         dialogue.wait_for_screen(terminal,
@@ -187,12 +227,13 @@ SCENARIOS = ((run_example, (COLUMNS, ROWS)),
              (run_narrow_window, (COLUMNS - 2, ROWS)))
 
 
-def run(korvale, scenario, size):
-    """Runs one scenario in a terminal of its own; gives (passed, failed)."""
+def run(korvale, scenario, size, launcher=write_launcher):
+    """Runs one scenario in a terminal of its own, started by `launcher`;
+    gives (passed, failed)."""
     passed = 0
     with tempfile.TemporaryDirectory(prefix="korvale-wine-console-") as directory:
         try:
-            with open_terminal("tmux", directory, [write_launcher(directory, korvale)],
+            with open_terminal("tmux", directory, [launcher(directory, korvale)],
                                *size) as terminal:
                 for name in scenario(terminal):
                     passed += 1
@@ -211,6 +252,8 @@ def main():
     for scenario, size in SCENARIOS:
         ok, bad = run(korvale, scenario, size)
         passed, failed = passed + ok, failed + bad
+    ok, bad = run(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
+    passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
         program, commands = tree_with_resizing_clrcmd(tree, korvale, resizer)
         ok, bad = run(program, resized_window(commands), (COLUMNS, ROWS))

@@ -12,6 +12,9 @@ sets, so `cmd /c "set ComSpec=...& korvale.exe"` names it).
 The Windows build is typed at with CR LF, as on Windows, except in the few
 sessions about line ends themselves.
 
+ComSpec may also be a bare name, found on the PATH that follows the
+program's command directory.
+
 Last, the four screen commands (in ../libexec/korvale from korvale.exe) are
 started with pipes and no console: they must do nothing, silently.
 
@@ -66,10 +69,17 @@ class Programs:
                          f"set ComSpec={windows_path(windows_recorder)}& "
                          f"{windows_path(windows_korvale)}"],
                         dict(os.environ, WINEDEBUG="-all"))
+        # The recorder by its bare name, in a folder put on PATH.
+        folder, name = os.path.split(windows_recorder)
+        self.windows_bare = (["wine", "cmd", "/c",
+                              f"set PATH={windows_path(folder)};%PATH%& set ComSpec={name}& "
+                              f"{windows_path(windows_korvale)}"],
+                             self.windows[1])
 
-    def check(self, session):
+    def check(self, session, bare=False):
         linux = run(*self.linux, session.typed, RUN_LIMIT_S)
-        windows = run(*self.windows, session.windows_keyboard(), RUN_LIMIT_S)
+        windows = run(*(self.windows_bare if bare else self.windows),
+                      session.windows_keyboard(), RUN_LIMIT_S)
         if linux.status != session.status:
             raise Failure(f"the Linux build exits {linux.status}, expected {session.status}")
         if linux.errors.decode(errors="replace") != session.diagnostic:
@@ -129,7 +139,10 @@ def main():
         programs = Programs(*sys.argv[1:], directory)
         checks = [(session.name, lambda s=session: programs.check(s))
                   for session in WINDOWS_SESSIONS]
+        worked = next(session for session in SESSIONS if session.name.startswith("worked"))
         checks += [
+            (f"ComSpec a bare name on PATH: {worked.name}",
+             lambda: programs.check(worked, bare=True)),
             ("/?, --help, --version and a bad argument answer as on Linux",
              lambda: check_options(programs)),
             ("the screen commands without a console: silent, status 0",

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Windows version in build-win (configured once, against the Linux
+# build in $BUILD, default build, for the sessions that compare the two) and
+# runs under Wine the ctest tests that REGEX names. The mutants of the
+# Windows sources are judged by it (tests: run ... in tests/mutants/).
+# Usage: tests/windows/build_and_test_under_wine.sh REGEX
+set -euo pipefail
+[[ $# == 1 ]] || { echo "usage: $0 REGEX" >&2; exit 2; }
+cd "$(dirname "$0")/../.."
+build="build-win"
+linux_korvale=$(realpath "${BUILD:-build}/bin/korvale")
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALE_BUILD_TESTS=ON -DKORVALE_BUILD_BENCHMARKS=OFF \
+    -DKORVALE_LINUX_PROGRAM="$linux_korvale"
+fi
+cmake --build "$build" -j 2
+ctest --test-dir "$build" --output-on-failure --no-tests=error -R "$1"
