@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -86,6 +87,37 @@ TEST(CorrectlyRoundedTables, AreWithinTheirErrorBoundOfMpfr) {
     mpfr_const_pi(half_pi.get(), MPFR_RNDN);
     mpfr_div_ui(half_pi.get(), half_pi.get(), 2, MPFR_RNDN);
     EXPECT_LE(log2_distance({0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54}, half_pi.get()), -107.0);
+}
+
+// pi/2 and pi/4 as the exact path holds them: 40 limbs cut from the true
+// value, so that they lie below it by less than one unit of the last limb.
+// Only the 1248-bit stage, which no argument of the tests reaches, reads
+// the last twenty limbs: a wrong one fails here and nowhere else.
+TEST(CorrectlyRoundedTables, PiLimbsAreCutFromPi) {
+    constexpr int limb_count = std::size(tables::half_pi_limbs);
+    constexpr mpfr_prec_t limb_precision = 32 * limb_count + 64;
+    struct Limbs {
+        const char* name;
+        const std::uint32_t (&limbs)[limb_count];
+        unsigned long divisor;
+    };
+    for (const Limbs& c :
+         {Limbs{"pi/2", tables::half_pi_limbs, 2}, Limbs{"pi/4", tables::quarter_pi_limbs, 4}}) {
+        SCOPED_TRACE(c.name);
+        Number held, limb, below;
+        for (mpfr_ptr number : {held.get(), limb.get(), below.get()})
+            mpfr_set_prec(number, limb_precision);
+        mpfr_set_zero(held.get(), 1);
+        for (int i = 0; i < limb_count; ++i) {
+            mpfr_set_ui_2exp(limb.get(), c.limbs[i], -32 * i, MPFR_RNDN);  // exact
+            mpfr_add(held.get(), held.get(), limb.get(), MPFR_RNDN);       // exact
+        }
+        mpfr_const_pi(below.get(), MPFR_RNDN);
+        mpfr_div_ui(below.get(), below.get(), c.divisor, MPFR_RNDN);
+        mpfr_sub(below.get(), below.get(), held.get(), MPFR_RNDN);
+        EXPECT_GT(mpfr_sgn(below.get()), 0);
+        EXPECT_LT(mpfr_cmp_ui_2exp(below.get(), 1, -32 * (limb_count - 1)), 0);
+    }
 }
 
 // |value - exact| in units of the last limb.

@@ -466,6 +466,10 @@ TEST(ContinuedAfterStop, TheScreenShowsWhatTheAnswerWillBe) {
          from_lng_zero, from_lng_prompt},
         {"a part read before the stop, then the rest", "0740", "", "012.5\n", "0740", from_lng_74,
          menu_prompt},
+        // No answer reads more than the first 12 characters of its line, so
+        // no more of them is kept to be shown again.
+        {"a part read longer than any answer, shown as far as an answer reaches", "0740012.5abcd",
+         "", "\n", "0740012.5abc", from_lng_74, menu_prompt},
         {"a part read and more held, then the rest", "0740", "01", "2.5\n", "0740", from_lng_74,
          menu_prompt},
         // The control character counts in the nine columns, so the answer is
