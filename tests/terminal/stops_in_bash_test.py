@@ -413,6 +413,66 @@ def idle_with_sigttou_ignored():
     ]
 
 
+def check_bg_idle_then_fg(positions, prompt):
+    """At an idle prompt with SIGTTIN ignored, so that a read in the
+    background cannot stop the program: the suspend key, bg; the program
+    waits for the front without a byte written and without using CPU
+    time, and fg draws it once."""
+    def check(terminal):
+        suspend(terminal)
+        start = len(terminal.output())
+        command(terminal, "bg")
+        before = job_processes(terminal)
+        time.sleep(1.0)
+        after = job_processes(terminal)
+        check_nothing_from_the_program(since(terminal, start))
+        if [p[2] for p in after.values()] != [p[2] for p in before.values()]:
+            raise Failure(f"CPU used in the background: {describe(before)}, then "
+                          f"{describe(after)}")
+        check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
+    return check
+
+
+def idle_with_sigttin_ignored():
+    return [
+        ("bash's prompt", check_bash_prompt),
+        ("korvale with SIGTTIN ignored: the start-up screen",
+         start_program("(trap '' TTIN; korvale)")),
+        ("Ctrl-Z at the menu, bg: idle, nothing written, no CPU; fg: drawn once",
+         check_bg_idle_then_fg({}, MENU_PROMPT)),
+        ("q: back at bash's prompt, status 0", check_quit_to_bash),
+    ]
+
+
+def check_output_to_a_file(directory):
+    """korvale > FILE at bash's prompt: standard output is no terminal, so
+    nothing counts as the background; the answers typed at the terminal
+    run the program to its end, status 0, and the file holds the screen."""
+    def check(terminal):
+        screen = os.path.join(directory, "screen")
+        terminal.type_line(f"korvale >{screen}")
+        wait_until(lambda: os.path.exists(screen) and MENU_PROMPT.encode() in
+                   open(screen, "rb").read(), "the menu prompt in the file")
+        start = len(terminal.output())
+        terminal.type_line("1")
+        terminal.type_line("450000.0")
+        terminal.type_line("q")
+        wait_for_prompt(terminal, start, 0)
+        with open(screen, "rb") as file:
+            written = file.read()
+        if TITLE_1.encode() not in written or b"45. 0. 0.0" not in written:
+            raise Failure(f"the file does not hold the screen: {written[-300:]!r}")
+    return check
+
+
+def output_to_a_file(directory):
+    return [
+        ("bash's prompt", check_bash_prompt),
+        ("korvale > file: FROM lat and q typed, status 0, the screen in the file",
+         check_output_to_a_file(directory)),
+    ]
+
+
 def check_runs_to_its_end(directory, line):
     """`line` runs the program in the background with its answers from a
     file, where its stops cannot take, and records its status and bash's
@@ -458,6 +518,9 @@ def stop_cannot_take(directory):
 
 
 SESSIONS = (
+    ("an idle prompt sent to the background with SIGTTIN ignored", (COLUMNS, ROWS),
+     lambda directory: idle_with_sigttin_ignored()),
+    ("output to a file in an interactive shell", (COLUMNS, ROWS), output_to_a_file),
     ("answers passed on by Ctrl-D across stops, bg and fg at idle prompts", (COLUMNS, ROWS),
      lambda directory: answers_passed_on_across_stops()),
     ("Ctrl-Z while a screen command waits, bg again and again, fg", (COLUMNS, ROWS),

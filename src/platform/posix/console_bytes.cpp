@@ -187,7 +187,8 @@ private:
                 // Continued in the background (bg): stopped again at once, as
                 // a read of the terminal would stop it, so that the fg that
                 // brings it to the front continues it and it draws. Once
-                // per note: where the stop does not take, the read decides.
+                // per note: where the stop does not take, the wait below
+                // goes on until fg.
                 if (!stopped_again) {
                     stopped_again = true;
                     kill(0, SIGTTIN);
@@ -203,9 +204,18 @@ private:
                 stopped_again = false;
                 continue;
             }
-            if (waits[0].revents != 0) return;
+            if (waits[0].revents == 0) continue;
+            if (terminal_mode::input_in_foreground()) return;
+            // Keys typed for the shell in front are not the program's to
+            // read, and a read in the background fails where SIGTTIN is
+            // ignored: the program looks again now and then until it is
+            // in front (a shell's fg need not continue a running job).
+            pollfd notes{notes_, POLLIN, 0};
+            ::poll(&notes, 1, background_look_ms);
         }
     }
+
+    static constexpr int background_look_ms = 100;
 
     const int notes_;
     const bool on_a_terminal_ = isatty(STDIN_FILENO) == 1;
