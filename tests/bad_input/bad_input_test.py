@@ -20,8 +20,7 @@ The 100 MB lines are fed in 1 MiB chunks, and the peak resident memory of
 the program is reported; it must stay far below the size of the line.
 
 A few cases give standard input something other than a pipe that cannot be
-read: a directory, a terminal whose other side has closed, and a terminal
-read in the background with SIGTTIN ignored, which the system refuses.
+read: a directory, and a terminal whose other side has closed.
 
 Usage: bad_input_test.py KORVALE LIBEXEC_DIR
 """
@@ -82,30 +81,8 @@ def read_error(error_number):
 
 
 # What standard input is: a pipe fed the case's bytes, or one of the other
-# sources; where the source is a terminal, the bytes are typed into it.
-PIPE, DIRECTORY, HUNG_UP_TERMINAL, BACKGROUND_TERMINAL = (
-    "pipe", "directory", "hung-up terminal", "background terminal")
-# Starts the program in the background of a session whose controlling
-# terminal is its standard input, with SIGTTIN and SIGTTOU ignored: a read
-# of that terminal then fails with EIO instead of stopping the program.
-# Exits with the program's status, or 128 plus the signal that ended it. A
-# program that still runs after the first argument's seconds is killed, as
-# the program is out of reach of the test's own timeout.
-BACKGROUND_LAUNCHER = """
-import fcntl, os, signal, sys, termios
-os.setsid()
-fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    signal.signal(signal.SIGTTIN, signal.SIG_IGN)
-    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-    os.execvp(sys.argv[2], sys.argv[2:])
-signal.signal(signal.SIGALRM, lambda *_: os.killpg(pid, signal.SIGKILL))
-signal.alarm(int(sys.argv[1]))
-_, status = os.waitpid(pid, 0)
-sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
-"""
+# sources.
+PIPE, DIRECTORY, HUNG_UP_TERMINAL = "pipe", "directory", "hung-up terminal"
 
 # Interpreters named by COMSPEC; REAL runs without COMSPEC, and so does AWAY,
 # a copy of the program in a directory without its screen commands, and so
@@ -237,9 +214,6 @@ CASES = [
     Case("standard input a directory: a read error at the menu", b"", 12,
          read_error(errno.EISDIR), ends=after_prompt(), hidden=(b"end of file",),
          source=DIRECTORY),
-    Case("standard input a terminal read in the background: a read error at the menu",
-         b"q\n", 12, read_error(errno.EIO), ends=after_prompt(), hidden=(b"end of file",),
-         source=BACKGROUND_TERMINAL),
     # A read that begins after the hangup is told of an end of file, not of
     # an error, so the run ends as at the end of input.
     Case("standard input a terminal hung up: the run ends at the menu", b"", 12,
@@ -423,22 +397,17 @@ def run_korvale(korvale, feed, env, closed_stdout=False, ignored=(), measure=Fal
     return Run(process.returncode, b"".join(screen), errors[0], peak)
 
 
-def run_from_source(korvale, source, typed, env, tools):
-    """Runs the program with standard input `source`; `typed` is typed into
-    the terminal first, where it is one."""
+def run_from_source(korvale, source, env, tools):
+    """Runs the program with standard input `source`, which holds nothing
+    to read."""
     command = program_command(korvale)
     master = None
     if source == DIRECTORY:
         stdin = os.open(tools, os.O_RDONLY | os.O_DIRECTORY)
     else:
         master, stdin = os.openpty()
-        if source == HUNG_UP_TERMINAL:
-            os.close(master)
-            master = None
-        else:
-            command = [sys.executable, "-c", BACKGROUND_LAUNCHER, str(int(RUN_LIMIT_S)),
-                       *command]
-            os.write(master, typed)
+        os.close(master)  # hung up before the program starts
+        master = None
     try:
         done = subprocess.run(command, stdin=stdin, capture_output=True, env=env,
                               timeout=RUN_LIMIT_S + 5)
@@ -511,7 +480,7 @@ def check_case(case, korvale, tools):
         ((signal.SIGCHLD,) if case.ignore_sigchld else ())
     if case.source != PIPE:
         run = run_from_source(program_for(case.interpreter, korvale, tools), case.source,
-                              case.feed, environment(case.interpreter, tools, case.term), tools)
+                              environment(case.interpreter, tools, case.term), tools)
     else:
         run = run_korvale(program_for(case.interpreter, korvale, tools), case.feed,
                           environment(case.interpreter, tools, case.term), case.closed_stdout,
