@@ -195,7 +195,11 @@ private:
                     continue;
                 }
             }
-            if (::poll(waits, 2, -1) < 0) {
+            // Continued in the background where the stop did not take: a
+            // look now and then, as a shell's fg need not continue a job
+            // that is already running.
+            const int wait_ms = continued_ && stopped_again ? background_look_ms : -1;
+            if (::poll(waits, 2, wait_ms) < 0) {
                 if (errno == EINTR) continue;  // a resize, say: the wait goes on
                 return;
             }
@@ -209,7 +213,7 @@ private:
             // Keys typed for the shell in front are not the program's to
             // read, and a read in the background fails where SIGTTIN is
             // ignored: the program looks again now and then until it is
-            // in front (a shell's fg need not continue a running job).
+            // in front.
             pollfd notes{notes_, POLLIN, 0};
             ::poll(&notes, 1, background_look_ms);
         }
