@@ -95,11 +95,7 @@ std::string LineEditor::take_line() {
 std::string LineEditor::shown_again(unsigned column) {
     start_column_ = column;
     if (!keys_.echo) return {};
-    std::string shown;
-    for (const char c : line_) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += key_echo(byte);
-    }
+    std::string shown = line_echo();
     if (literal_next_ && keys_.echo_control) shown += "^\b";
     return shown;
 }
@@ -196,10 +192,13 @@ void LineEditor::kill_line(std::string& echo) {
 void LineEditor::reprint(unsigned char key, std::string& echo) {
     echo += key_echo(key);
     echo += '\n';
-    for (const char c : line_) {
-        const auto byte = static_cast<unsigned char>(c);
-        echo += key_echo(byte);
-    }
+    echo += line_echo();
+}
+
+std::string LineEditor::line_echo() const {
+    std::string shown;
+    for (const char c : line_) shown += key_echo(static_cast<unsigned char>(c));
+    return shown;
 }
 
 }  // namespace korvale

@@ -71,6 +71,7 @@ private:
     enum class Erasing { Character, Word, Line };
     bool erase_one(Erasing erasing, std::string& echo, bool* seen_word = nullptr);
     std::string key_echo(unsigned char key) const;
+    std::string line_echo() const;
     void echo_erasure(unsigned char erased, std::size_t at, std::string& echo) const;
     bool is_key(std::optional<unsigned char> key, unsigned char typed) const {
         return key && *key == typed;
