@@ -11,12 +11,19 @@ the whole screen. Wine's console does not follow a change of the terminal's
 size, so the window is changed through the Console API, by a stand-in for
 clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree. And cls.exe,
 which cmd never runs in place of its own cls, is run by its full path over
-a console full of text.
+a console full of text; and with ComSpec set to nothing (EMPTY_COMSPEC_EXE
+runs the program so) no screen command runs.
+
+A terminal shows only the console's window, and Wine's console starts with
+a buffer exactly as large: so each screen command is also run by a probe
+(PROBE_EXE) that makes the buffer larger than the window on both sides,
+scrolls the window down and reads back what the command did to every row
+of the buffer, the colours of its cells and the cursor.
 
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
 
-Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE
+Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE EMPTY_COMSPEC_EXE
 """
 
 import os
@@ -163,6 +170,99 @@ def run_narrow_window(terminal):
     yield "q there quits with status 0"
 
 
+def probe_launcher(probe, command, report):
+    """A launcher that runs the console probe (PROBE_EXE) on the screen
+    command `command`, with its report in the file `report`."""
+    def write_probe_launcher(directory, korvale):
+        commands = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale")
+        line = (f"exec wine {shlex.quote(probe)} {shlex.quote(windows_path(report))} "
+                f"{shlex.quote(windows_path(os.path.join(commands, command + '.exe')))}")
+        launcher = os.path.join(directory, "probe-under-wine")
+        with open(launcher, "w") as file:
+            file.write(f"#!/bin/sh\n{line}\n")
+        os.chmod(launcher, 0o755)
+        return launcher
+    return write_probe_launcher
+
+
+def read_probe_report(report):
+    """The probe's report: the buffer's size, the window, the cursor before
+    and after the command, and the kind of each row of the buffer."""
+    with open(report) as file:
+        lines = [line.split() for line in file]
+    numbers = [[int(word) for word in line[1:]] for line in lines[:4]]
+    return {"buffer": numbers[0], "window": numbers[1], "cursor before": numbers[2],
+            "cursor after": numbers[3], "rows": [line[2] for line in lines[4:]]}
+
+
+def expected_probe_rows(command, report):
+    """What each screen command leaves in a buffer larger than its window,
+    scrolled down: kor_scrn and cls blank every row of the buffer in the
+    colours in use, not only the window's, and put the cursor in the
+    buffer's top-left corner; home only moves it there; clrcmd blanks from
+    the row below the cursor to row 24 of the window, the whole width of
+    the buffer, and leaves the cursor where it was."""
+    rows = len(report["rows"])
+    if command in ("kor_scrn", "cls"):
+        return ["blank"] * rows, [0, 0]
+    if command == "home":
+        return ["filled"] * rows, [0, 0]
+    first = report["cursor before"][1] + 1
+    last = report["window"][1] + ROWS - 2
+    return (["blank" if first <= row <= last else "filled" for row in range(rows)],
+            report["cursor before"])
+
+
+def probed_command(command, report):
+    """The screen command run by the console probe in a buffer of 100x60
+    whose window of 80x25 starts at its row 20."""
+    def run_probed_command(terminal):
+        dialogue.program_ends_with_0(terminal)
+        found = read_probe_report(report)
+        if found["buffer"] != [100, 60] or found["window"] != [0, 20, COLUMNS - 1, 44]:
+            raise Failure(f"the probe's console is not as set up: {found}")
+        rows, cursor = expected_probe_rows(command, found)
+        if found["rows"] != rows:
+            wrong = [f"{row}: {kind}, expected {rows[row]}"
+                     for row, kind in enumerate(found["rows"]) if kind != rows[row]]
+            raise Failure(f"{command} left the buffer's rows {', '.join(wrong[:6])}"
+                          + (f" and {len(wrong) - 6} more" if len(wrong) > 6 else ""))
+        if found["cursor after"] != cursor:
+            raise Failure(f"{command} left the cursor at {found['cursor after']}, "
+                          f"expected {cursor}")
+        yield f"{command} in a buffer of 100x60 scrolled to row 20: rows, colours and cursor"
+    run_probed_command.__name__ = f"probed_{command}"
+    return run_probed_command
+
+
+def empty_comspec_launcher(helper):
+    """A launcher that runs korvale.exe with ComSpec set to nothing, through
+    EMPTY_COMSPEC_EXE."""
+    def write_empty_comspec_launcher(directory, korvale):
+        launcher = os.path.join(directory, "korvale-with-empty-comspec")
+        with open(launcher, "w") as file:
+            file.write(f"#!/bin/sh\nexec wine {shlex.quote(helper)} "
+                       f"{shlex.quote(windows_path(korvale))}\n")
+        os.chmod(launcher, 0o755)
+        return launcher
+    return write_empty_comspec_launcher
+
+
+def run_with_empty_comspec(terminal):
+    """ComSpec set to nothing runs no screen command, as an empty COMSPEC
+    on Linux, rather than handing them to the system call: so q leaves the
+    screen as it was, where kor_scrn would have cleared it."""
+    wait_until(lambda: any(row.startswith(MENU_PROMPT.rstrip()) for row in terminal.rows()),
+               "the menu prompt")
+    terminal.type_line("q")
+    dialogue.program_ends_with_0(terminal)
+    yield "an empty ComSpec: q ends with status 0"
+    rows = terminal.rows()
+    if not any(row.startswith(MENU_PROMPT.rstrip()) for row in rows):
+        raise Failure(f"the screen was cleared, so a screen command ran: {rows}")
+    yield "an empty ComSpec runs no screen command: the screen is left after q"
+
+
 def tree_with_resizing_clrcmd(directory, korvale, resizer):
     """A copy of korvale.exe and its screen commands in `directory`, with
     `resizer` as clrcmd; gives the copy's korvale.exe and command folder."""
@@ -245,15 +345,24 @@ def run(korvale, scenario, size, launcher=write_launcher):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    korvale, resizer = map(os.path.abspath, sys.argv[1:])
+    korvale, resizer, probe, empty_comspec = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
     for scenario, size in SCENARIOS:
         ok, bad = run(korvale, scenario, size)
         passed, failed = passed + ok, failed + bad
     ok, bad = run(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
     passed, failed = passed + ok, failed + bad
+    ok, bad = run(korvale, run_with_empty_comspec, (COLUMNS, ROWS),
+                  empty_comspec_launcher(empty_comspec))
+    passed, failed = passed + ok, failed + bad
+    with tempfile.TemporaryDirectory(prefix="korvale-wine-probe-") as reports:
+        for command in ("kor_scrn", "cls", "home", "clrcmd"):
+            report = os.path.join(reports, f"{command}.txt")
+            ok, bad = run(korvale, probed_command(command, report), (COLUMNS, ROWS),
+                          probe_launcher(probe, command, report))
+            passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
         program, commands = tree_with_resizing_clrcmd(tree, korvale, resizer)
         ok, bad = run(program, resized_window(commands), (COLUMNS, ROWS))
