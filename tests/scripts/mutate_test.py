@@ -6,7 +6,8 @@ duplicate name, a malformed mutant, a source under src/ that no list names
 and a "no promise" line for a file that is not there, a mutant that
 survives, one that does not build, one that applies to the working tree but
 not to HEAD, a test pattern that names no test, a suite that fails without
-any mutant. It also checks that a survivor of its own tests goes through
+any mutant (twice: one that fails once is run again, and the run goes on).
+It also checks that a survivor of its own tests goes through
 the whole suite, that a kill by a timeout is told apart, that mutants of a
 list marked "one at a time" never run beside another, that --jobs 1 builds
 and tests one job at a time, that --only and --changed pick the mutants
@@ -72,11 +73,16 @@ SMALLER_TEST = """\
 int main() { return smaller(2, 3) == 2 && add(1, 1) == 2 ? 0 : 1; }
 """
 
-# Fails when told to, as a broken suite does; loops under the mutant that
-# marks its line in adds.h, as a slip can make a test loop.
+# Fails when told to, as a broken suite does, or only the first time, as a
+# test that fails now and then; loops under the mutant that marks its line
+# in adds.h, as a slip can make a test loop.
 LOOPS = """\
 #!/bin/sh
 test -z "$STANDIN_BROKEN" || exit 1
+if test -n "$STANDIN_FLAKY" && test ! -e "$PROBE_DIR/flaked"; then
+  touch "$PROBE_DIR/flaked"
+  exit 1
+fi
 grep -q 'loop!' adds.h && exec sleep 600
 exit 0
 """
@@ -305,10 +311,10 @@ def refusals(stand_in):
          KILLED + mutant("no-test", "return a * 2;", "return a * 3;", tests="ctest ^nosuch$"),
          {}, "tests: ctest ^nosuch$ names no test (used by no-test)"),
         ("a suite that fails without any mutant", KILLED, {"STANDIN_BROKEN": "1"},
-         "the suite fails without any mutant: loops"),
+         "the suite fails without any mutant, twice: loops"),
         ("a command that fails without any mutant",
          KILLED + mutant("command-fails", "return a * 2;", "return a * 3;", tests="run exit 3"),
-         {}, "tests: run exit 3 fails without any mutant"),
+         {}, "tests: run exit 3 fails without any mutant, twice"),
     ]
 
     def refused(text, environment, message):
@@ -349,6 +355,21 @@ def run_cases(stand_in):
         if crowded or len(seen) != 4:
             raise Failure("a mutant of a one-at-a-time list ran beside another:\n"
                           + "\n".join(seen))
+
+    def a_first_failure_without_a_mutant_is_run_again():
+        # The suite's loops test fails once, and so does the command, which
+        # kills its mutant as adds_test does.
+        flaky = ('run test -e "$PROBE_DIR/flaked-command" || '
+                 '{ touch "$PROBE_DIR/flaked-command"; exit 1; }; "$BUILD/adds_test"')
+        stand_in.lists(a=KILLED + mutant("twice-triples", "return a * 2;", "return a * 3;",
+                                         tests=flaky))
+        for marker in ("flaked", "flaked-command"):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(os.path.join(stand_in.probes, marker))
+        expect(*stand_in.mutate(STANDIN_FLAKY="1"), 0,
+               "the whole suite failed without a mutant; once more",
+               "note: the whole suite passed the second time",
+               "failed without a mutant; once more", "twice-triples: killed by run test -e")
 
     def all_killed_or_equivalent_passes():
         stand_in.lists(a=KILLED + EQUIVALENT)
@@ -432,6 +453,8 @@ def run_cases(stand_in):
          "suite, a survivor fails the run, the tree is untouched, and one-at-a-time mutants "
          "run alone", outcomes_reported_and_a_survivor_fails),
         ("a run with every mutant killed or equivalent passes", all_killed_or_equivalent_passes),
+        ("a suite or command that fails once without a mutant is run again, and the run goes "
+         "on", a_first_failure_without_a_mutant_is_run_again),
         ("a mutant marked equivalent that is killed fails the run", equivalent_but_killed_fails),
         ("a mutant that applies to the working tree but not to HEAD fails the run",
          applying_to_the_working_tree_only_fails),
