@@ -6,8 +6,9 @@ duplicate name, a malformed mutant, a source under src/ that no list names
 and a "no promise" line for a file that is not there, a mutant that
 survives, one that does not build, one that applies to the working tree but
 not to HEAD, a test pattern that names no test, a suite that fails without
-any mutant (twice: one that fails once is run again, and the run goes on).
-It also checks that a survivor of its own tests goes through
+any mutant (twice: one that fails once is run again, and the run goes on),
+a mutant marked equivalent but killed (again when its failed tests run once
+more: a kill that does not come again leaves the mark standing). It also checks that a survivor of its own tests goes through
 the whole suite, that a kill by a timeout is told apart, that mutants of a
 list marked "one at a time" never run beside another, that --jobs 1 builds
 and tests one job at a time, that --only and --changed pick the mutants
@@ -73,14 +74,19 @@ SMALLER_TEST = """\
 int main() { return smaller(2, 3) == 2 && add(1, 1) == 2 ? 0 : 1; }
 """
 
-# Fails when told to, as a broken suite does, or only the first time, as a
-# test that fails now and then; loops under the mutant that marks its line
-# in adds.h, as a slip can make a test loop.
+# Fails when told to, as a broken suite does, or only the first time (told
+# to, or under the mutant that swaps a + b), as a test that fails now and
+# then; loops under the mutant that marks its line in adds.h, as a slip can
+# make a test loop.
 LOOPS = """\
 #!/bin/sh
 test -z "$STANDIN_BROKEN" || exit 1
 if test -n "$STANDIN_FLAKY" && test ! -e "$PROBE_DIR/flaked"; then
   touch "$PROBE_DIR/flaked"
+  exit 1
+fi
+if grep -q 'b + a' adds.h && test ! -e "$PROBE_DIR/flaked-suite"; then
+  touch "$PROBE_DIR/flaked-suite"
   exit 1
 fi
 grep -q 'loop!' adds.h && exec sleep 600
@@ -375,6 +381,23 @@ def run_cases(stand_in):
         stand_in.lists(a=KILLED + EQUIVALENT)
         expect(*stand_in.mutate(), 0, "killed (1):", "equivalent (1):")
 
+    def equivalent_killed_once_survives():
+        # Fails the first time under the mutant only, as a test that fails
+        # now and then: the kill does not come again, so the mark stands.
+        flaky = ("run ! grep -q 'a + a' adds.h || test -e \"$PROBE_DIR/flaked-equivalent\" || "
+                 "{ touch \"$PROBE_DIR/flaked-equivalent\"; exit 1; }")
+        # The loops test of the whole suite fails once under the other.
+        commutes = mutant("add-commutes", "return a + b;", "return b + a;",
+                          extra="equivalent: int addition commutes\n")
+        stand_in.lists(a=EQUIVALENT.replace("tests: ctest ^adds$", "tests: " + flaky)
+                       + commutes)
+        for marker in ("flaked-equivalent", "flaked-suite"):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(os.path.join(stand_in.probes, marker))
+        expect(*stand_in.mutate(), 0, "twice-adds: equivalent, survived as expected (run ! grep",
+               "add-commutes: equivalent, survived as expected (loops failed once, and passed "
+               "when run again)", "\nequivalent (2):\n")
+
     def equivalent_but_killed_fails():
         stand_in.lists(a=KILLED.replace("slip:", "equivalent: claimed wrongly\nslip:"))
         expect(*stand_in.mutate(), 1, "marked equivalent, but killed by adds")
@@ -456,6 +479,8 @@ def run_cases(stand_in):
         ("a suite or command that fails once without a mutant is run again, and the run goes "
          "on", a_first_failure_without_a_mutant_is_run_again),
         ("a mutant marked equivalent that is killed fails the run", equivalent_but_killed_fails),
+        ("a mutant marked equivalent whose kill does not come again when its tests run once "
+         "more survives as expected", equivalent_killed_once_survives),
         ("a mutant that applies to the working tree but not to HEAD fails the run",
          applying_to_the_working_tree_only_fails),
         ("a kill by a timeout is told apart from the other kills", timeouts_told_apart),
