@@ -11,8 +11,9 @@ the whole screen. Wine's console does not follow a change of the terminal's
 size, so the window is changed through the Console API, by a stand-in for
 clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree. And cls.exe,
 which cmd never runs in place of its own cls, is run by its full path over
-a console full of text; and with ComSpec set to nothing (EMPTY_COMSPEC_EXE
-runs the program so) no screen command runs.
+a console full of text; with ComSpec set to nothing (EMPTY_COMSPEC_EXE
+runs the program so) no screen command runs; and with the program's output
+redirected to a file the screen commands still clear the console.
 
 A terminal shows only the console's window, and Wine's console starts with
 a buffer exactly as large: so each screen command is also run by a probe
@@ -168,6 +169,45 @@ def run_narrow_window(terminal):
     terminal.type_line("q")
     dialogue.program_ends_with_0(terminal)
     yield "q there quits with status 0"
+
+
+def redirected_launcher(output):
+    """A launcher that has cmd fill Wine's console with text, then start
+    korvale.exe with its output redirected to the file `output`."""
+    def write_redirected_launcher(directory, korvale):
+        fill = os.path.join(directory, "fill.txt")
+        with open(fill, "w") as file:
+            file.write("".join(f"{STALE_ROW} {row}\r\n" for row in range(1, ROWS - 4)))
+        line = f"type {windows_path(fill)} & {windows_path(korvale)} > {windows_path(output)}"
+        launcher = os.path.join(directory, "korvale-to-a-file")
+        with open(launcher, "w") as file:
+            file.write(f"#!/bin/sh\nexec wine cmd /c {shlex.quote(line)}\n")
+        os.chmod(launcher, 0o755)
+        return launcher
+    return write_redirected_launcher
+
+
+def output_to_a_file(output):
+    """The program's output redirected to a file: the screen commands still
+    clear the console, since they work on its screen buffer and not on the
+    standard output that Wine hands them down from the program."""
+    def run_output_to_a_file(terminal):
+        def in_the_file(text):
+            if not os.path.exists(output):
+                return False
+            with open(output, encoding="ascii", errors="replace") as file:
+                return text in file.read()
+        wait_until(lambda: in_the_file(MENU_PROMPT.rstrip()), "the menu prompt in the file")
+        try:
+            wait_until(lambda: not any(STALE_ROW in row for row in terminal.rows()),
+                       "kor_scrn to clear the console")
+        except Failure:
+            raise Failure(f"the console was not cleared: {terminal.rows()}") from None
+        yield "output to a file: kor_scrn clears the console, the screen goes to the file"
+        terminal.type_line("q")
+        dialogue.program_ends_with_0(terminal)
+        yield "q there quits with status 0"
+    return run_output_to_a_file
 
 
 def probe_launcher(probe, command, report):
@@ -357,6 +397,11 @@ def main():
     ok, bad = run(korvale, run_with_empty_comspec, (COLUMNS, ROWS),
                   empty_comspec_launcher(empty_comspec))
     passed, failed = passed + ok, failed + bad
+    with tempfile.TemporaryDirectory(prefix="korvale-wine-output-") as files:
+        output = os.path.join(files, "screen.txt")
+        ok, bad = run(korvale, output_to_a_file(output), (COLUMNS, ROWS),
+                      redirected_launcher(output))
+        passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-probe-") as reports:
         for command in ("kor_scrn", "cls", "home", "clrcmd"):
             report = os.path.join(reports, f"{command}.txt")
