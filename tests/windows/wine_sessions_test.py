@@ -13,7 +13,8 @@ The Windows build is typed at with CR LF, as on Windows, except in the few
 sessions about line ends themselves.
 
 ComSpec may also be a bare name, found on the PATH that follows the
-program's command directory.
+program's command directory; and when it names no program, no screen
+command runs, as on Linux.
 
 Last, the four screen commands (in ../libexec/korvale from korvale.exe) are
 started with pipes and no console: they must do nothing, silently.
@@ -22,6 +23,7 @@ Usage: wine_sessions_test.py LINUX_KORVALE WINDOWS_KORVALE RECORDER_EXE
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -69,17 +71,37 @@ class Programs:
                          f"set ComSpec={windows_path(windows_recorder)}& "
                          f"{windows_path(windows_korvale)}"],
                         dict(os.environ, WINEDEBUG="-all"))
-        # The recorder by its bare name, in a folder put on PATH.
-        folder, name = os.path.split(windows_recorder)
+        # The recorder by its bare name, in a folder put on PATH. A copy
+        # under a name of its own: the system looks for a bare name in the
+        # current directory too, which is the recorder's own under ctest.
+        folder = os.path.join(directory, "on-path")
+        os.mkdir(folder)
+        name = "recorder_on_path.exe"
+        shutil.copy(windows_recorder, os.path.join(folder, name))
         self.windows_bare = (["wine", "cmd", "/c",
                               f"set PATH={windows_path(folder)};%PATH%& set ComSpec={name}& "
                               f"{windows_path(windows_korvale)}"],
                              self.windows[1])
+        # ComSpec and COMSPEC naming a program that is not there.
+        missing = os.path.join(directory, "no-such-interpreter")
+        self.linux_missing = ([linux_korvale], dict(os.environ, COMSPEC=missing))
+        self.windows_missing = (["wine", "cmd", "/c",
+                                 f"set ComSpec={windows_path(missing)}.exe& "
+                                 f"{windows_path(windows_korvale)}"],
+                                self.windows[1])
 
     def check(self, session, bare=False):
-        linux = run(*self.linux, session.typed, RUN_LIMIT_S)
-        windows = run(*(self.windows_bare if bare else self.windows),
-                      session.windows_keyboard(), RUN_LIMIT_S)
+        self.compare(session, self.linux, self.windows_bare if bare else self.windows)
+
+    def check_missing_interpreter(self, session):
+        """An interpreter that cannot be started runs nothing, and the
+        session goes on as on Linux, rather than the command going to the
+        system call."""
+        self.compare(session, self.linux_missing, self.windows_missing, recorded=False)
+
+    def compare(self, session, linux_program, windows_program, recorded=True):
+        linux = run(*linux_program, session.typed, RUN_LIMIT_S)
+        windows = run(*windows_program, session.windows_keyboard(), RUN_LIMIT_S)
         if linux.status != session.status:
             raise Failure(f"the Linux build exits {linux.status}, expected {session.status}")
         if linux.errors.decode(errors="replace") != session.diagnostic:
@@ -87,8 +109,9 @@ class Programs:
         if windows.status != session.status:
             raise Failure(f"exit status {windows.status}, expected {session.status}; "
                           f"error output {windows.errors!r}")
-        if not windows.output.startswith(b"[kor_scrn] "):
-            raise Failure(f"the output does not start with kor_scrn: {windows.output[:40]!r}")
+        if recorded != windows.output.startswith(b"[kor_scrn] "):
+            raise Failure(f"the output {'does not start' if recorded else 'starts'} with "
+                          f"kor_scrn: {windows.output[:40]!r}")
         if windows.output != linux.output:
             raise Failure(difference(linux.output, "Linux", windows.output, "Windows"))
         expected_errors = session.diagnostic.replace("\n", "\r\n").encode()
@@ -143,6 +166,8 @@ def main():
         checks += [
             (f"ComSpec a bare name on PATH: {worked.name}",
              lambda: programs.check(worked, bare=True)),
+            (f"ComSpec naming no program, so no screen command runs: {worked.name}",
+             lambda: programs.check_missing_interpreter(worked)),
             ("/?, --help, --version and a bad argument answer as on Linux",
              lambda: check_options(programs)),
             ("the screen commands without a console: silent, status 0",
