@@ -53,15 +53,21 @@ END_OF_FILE = "korvale: end of file reached on standard input"
 STALE_ROW = "stale text that cls must clear, row"
 
 
+def write_script(directory, name, *lines):
+    """The shell script `name` in `directory`, of these lines; gives its path."""
+    script = os.path.join(directory, name)
+    with open(script, "w") as file:
+        file.write("".join(f"{line}\n" for line in ("#!/bin/sh", *lines)))
+    os.chmod(script, 0o755)
+    return script
+
+
 def write_launcher(directory, korvale):
     """A shell script that starts korvale.exe under Wine. The terminal's
     suspend key is switched off first: a Windows console has none, and with
     it Ctrl-Z would stop the process instead of reaching the console."""
-    launcher = os.path.join(directory, "korvale-under-wine")
-    with open(launcher, "w") as file:
-        file.write(f"#!/bin/sh\nstty susp undef\nexec wine {shlex.quote(korvale)}\n")
-    os.chmod(launcher, 0o755)
-    return launcher
+    return write_script(directory, "korvale-under-wine", "stty susp undef",
+                        f"exec wine {shlex.quote(korvale)}")
 
 
 def windows_path(path):
@@ -69,19 +75,21 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def write_cls_launcher(directory, korvale):
-    """A shell script that has cmd fill Wine's console with text, wait for
-    Enter and then run cls.exe by its full path."""
+def write_stale_rows(directory):
+    """A text file of rows for cmd to type into Wine's console; gives its
+    Windows path."""
     fill = os.path.join(directory, "fill.txt")
     with open(fill, "w") as file:
         file.write("".join(f"{STALE_ROW} {row}\r\n" for row in range(1, ROWS - 4)))
+    return windows_path(fill)
+
+
+def write_cls_launcher(directory, korvale):
+    """A shell script that has cmd fill Wine's console with text, wait for
+    Enter and then run cls.exe by its full path."""
     cls = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale", "cls.exe")
-    line = f"type {windows_path(fill)} & set /p answer= & {windows_path(cls)}"
-    launcher = os.path.join(directory, "cls-under-wine")
-    with open(launcher, "w") as file:
-        file.write(f"#!/bin/sh\nexec wine cmd /c {shlex.quote(line)}\n")
-    os.chmod(launcher, 0o755)
-    return launcher
+    line = f"type {write_stale_rows(directory)} & set /p answer= & {windows_path(cls)}"
+    return write_script(directory, "cls-under-wine", f"exec wine cmd /c {shlex.quote(line)}")
 
 
 def run_cls(terminal):
@@ -175,15 +183,10 @@ def redirected_launcher(output):
     """A launcher that has cmd fill Wine's console with text, then start
     korvale.exe with its output redirected to the file `output`."""
     def write_redirected_launcher(directory, korvale):
-        fill = os.path.join(directory, "fill.txt")
-        with open(fill, "w") as file:
-            file.write("".join(f"{STALE_ROW} {row}\r\n" for row in range(1, ROWS - 4)))
-        line = f"type {windows_path(fill)} & {windows_path(korvale)} > {windows_path(output)}"
-        launcher = os.path.join(directory, "korvale-to-a-file")
-        with open(launcher, "w") as file:
-            file.write(f"#!/bin/sh\nexec wine cmd /c {shlex.quote(line)}\n")
-        os.chmod(launcher, 0o755)
-        return launcher
+        line = (f"type {write_stale_rows(directory)} & {windows_path(korvale)} > "
+                f"{windows_path(output)}")
+        return write_script(directory, "korvale-to-a-file",
+                            f"exec wine cmd /c {shlex.quote(line)}")
     return write_redirected_launcher
 
 
@@ -217,11 +220,7 @@ def probe_launcher(probe, command, report):
         commands = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale")
         line = (f"exec wine {shlex.quote(probe)} {shlex.quote(windows_path(report))} "
                 f"{shlex.quote(windows_path(os.path.join(commands, command + '.exe')))}")
-        launcher = os.path.join(directory, "probe-under-wine")
-        with open(launcher, "w") as file:
-            file.write(f"#!/bin/sh\n{line}\n")
-        os.chmod(launcher, 0o755)
-        return launcher
+        return write_script(directory, "probe-under-wine", line)
     return write_probe_launcher
 
 
@@ -279,12 +278,9 @@ def empty_comspec_launcher(helper):
     """A launcher that runs korvale.exe with ComSpec set to nothing, through
     EMPTY_COMSPEC_EXE."""
     def write_empty_comspec_launcher(directory, korvale):
-        launcher = os.path.join(directory, "korvale-with-empty-comspec")
-        with open(launcher, "w") as file:
-            file.write(f"#!/bin/sh\nexec wine {shlex.quote(helper)} "
-                       f"{shlex.quote(windows_path(korvale))}\n")
-        os.chmod(launcher, 0o755)
-        return launcher
+        return write_script(directory, "korvale-with-empty-comspec",
+                            f"exec wine {shlex.quote(helper)} "
+                            f"{shlex.quote(windows_path(korvale))}")
     return write_empty_comspec_launcher
 
 
