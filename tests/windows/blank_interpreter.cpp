@@ -1,6 +1,6 @@
 // Runs a program with ComSpec set to an empty value, which neither cmd's
 // "set" (it unsets the variable) nor Wine (it always sets ComSpec) can give:
-//   empty_comspec PROGRAM
+//   blank_interpreter PROGRAM
 // PROGRAM gets this console and these standard handles; the exit status is
 // PROGRAM's, or 3 when it could not be started.
 #include <windows.h>
