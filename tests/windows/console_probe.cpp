@@ -62,7 +62,7 @@ bool run(const char* command) {
     return true;
 }
 
-const char* row_kind(HANDLE console, SHORT row, WORD in_use) {
+const char* row_kind(HANDLE console, SHORT row) {
     std::vector<wchar_t> characters(buffer_columns);
     std::vector<WORD> colours(buffer_columns);
     DWORD read = 0;
@@ -72,7 +72,7 @@ const char* row_kind(HANDLE console, SHORT row, WORD in_use) {
     bool blank = true;
     for (SHORT column = 0; column < buffer_columns; ++column) {
         filled = filled && characters[column] == L'x' && colours[column] == fill_colours;
-        blank = blank && characters[column] == L' ' && colours[column] == in_use;
+        blank = blank && characters[column] == L' ' && colours[column] == colours_in_use;
     }
     return filled ? "filled" : blank ? "blank" : "mixed";
 }
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
     std::fprintf(report, "cursor %d %d\n", before.dwCursorPosition.X, before.dwCursorPosition.Y);
     std::fprintf(report, "cursor %d %d\n", after.dwCursorPosition.X, after.dwCursorPosition.Y);
     for (SHORT row = 0; row < buffer_rows; ++row)
-        std::fprintf(report, "row %d %s\n", row, row_kind(console, row, before.wAttributes));
+        std::fprintf(report, "row %d %s\n", row, row_kind(console, row));
     return std::fclose(report) == 0 ? 0 : 5;
 }

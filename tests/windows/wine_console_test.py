@@ -11,7 +11,7 @@ the whole screen. Wine's console does not follow a change of the terminal's
 size, so the window is changed through the Console API, by a stand-in for
 clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree. And cls.exe,
 which cmd never runs in place of its own cls, is run by its full path over
-a console full of text; with ComSpec set to nothing (EMPTY_COMSPEC_EXE
+a console full of text; with ComSpec set to nothing (BLANK_INTERPRETER_EXE
 runs the program so) no screen command runs; and with the program's output
 redirected to a file the screen commands still clear the console.
 
@@ -24,7 +24,7 @@ of the buffer, the colours of its cells and the cursor.
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
 
-Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE EMPTY_COMSPEC_EXE
+Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE BLANK_INTERPRETER_EXE
 """
 
 import os
@@ -50,7 +50,7 @@ from tmux_terminal import Failure, wait_until
 tmux_terminal.POLL_LIMIT_S = 60.0
 
 END_OF_FILE = "korvale: end of file reached on standard input"
-STALE_ROW = "stale text that cls must clear, row"
+STALE_ROW = "stale text that a screen command must clear, row"
 
 
 def write_script(directory, name, *lines):
@@ -274,17 +274,17 @@ def probed_command(command, report):
     return run_probed_command
 
 
-def empty_comspec_launcher(helper):
+def blank_interpreter_launcher(helper):
     """A launcher that runs korvale.exe with ComSpec set to nothing, through
-    EMPTY_COMSPEC_EXE."""
-    def write_empty_comspec_launcher(directory, korvale):
+    BLANK_INTERPRETER_EXE."""
+    def write_blank_interpreter_launcher(directory, korvale):
         return write_script(directory, "korvale-with-empty-comspec",
                             f"exec wine {shlex.quote(helper)} "
                             f"{shlex.quote(windows_path(korvale))}")
-    return write_empty_comspec_launcher
+    return write_blank_interpreter_launcher
 
 
-def run_with_empty_comspec(terminal):
+def run_with_blank_interpreter(terminal):
     """ComSpec set to nothing runs no screen command, as an empty COMSPEC
     on Linux, rather than handing them to the system call: so q leaves the
     screen as it was, where kor_scrn would have cleared it."""
@@ -383,15 +383,15 @@ def run(korvale, scenario, size, launcher=write_launcher):
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
-    korvale, resizer, probe, empty_comspec = map(os.path.abspath, sys.argv[1:])
+    korvale, resizer, probe, blank_interpreter = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
     for scenario, size in SCENARIOS:
         ok, bad = run(korvale, scenario, size)
         passed, failed = passed + ok, failed + bad
     ok, bad = run(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
     passed, failed = passed + ok, failed + bad
-    ok, bad = run(korvale, run_with_empty_comspec, (COLUMNS, ROWS),
-                  empty_comspec_launcher(empty_comspec))
+    ok, bad = run(korvale, run_with_blank_interpreter, (COLUMNS, ROWS),
+                  blank_interpreter_launcher(blank_interpreter))
     passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-output-") as files:
         output = os.path.join(files, "screen.txt")
