@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -285,6 +287,105 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     type("012.5\n");
     EXPECT_EQ(line(input), "0740012.5\n");
     EXPECT_EQ(shown(), "0740012.5\r\n");
+}
+
+// Keys behind the line the program reads stay in the terminal's queue, for
+// whoever reads the terminal next (the shell after q), in its own mode.
+TEST_F(TerminalStandardInput, KeysBehindTheLastLineReadStayInTheTerminalsQueue) {
+    {
+        StandardInput input;
+        type("q\necho behind\n");
+        EXPECT_EQ(line(input), "q\n");
+    }
+    std::string next(64, '\0');
+    const ssize_t got = read(STDIN_FILENO, next.data(), next.size());
+    next.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(next, "echo behind\n");
+}
+
+// An answer's echo stays on its three rows of the window (80 columns where
+// the width is unknown, as here): a key that would write past them rings
+// the bell and is not taken, and the line end is taken all the same.
+TEST_F(TerminalStandardInput, AKeyWhoseEchoWouldPassTheAnswersRowsRingsTheBell) {
+    struct Case {
+        const char* name;
+        std::string typed, line, echo;
+    };
+    const std::string full(240, '7');
+    const Case cases[] = {
+        {"the 241st character", full + "8\n", full + "\n", full + "\a\r\n"},
+        {"a control character with one column left", std::string(239, '7') + "\x01" + "8\n",
+         std::string(239, '7') + "8\n", std::string(239, '7') + "\a8\r\n"},
+        {"an erase after the bell still erases", full + "8\x7f\n", std::string(239, '7') + "\n",
+         full + "\a\b \b\r\n"},
+    };
+    for (const Case& c : cases) {
+        StandardInput input;
+        type(c.typed);
+        EXPECT_EQ(line(input), c.line) << c.name;
+        EXPECT_EQ(shown(), c.echo) << c.name;
+    }
+}
+
+// Settings changed by another program while the program waits (stty sane
+// from elsewhere, or another program's raw mode) are set again before the
+// next key is read. Settings in line mode found then are the ones put back
+// at the end.
+TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
+    const termios before = settings();
+    termios line_mode = before;
+    line_mode.c_cc[VERASE] = '\b';
+    {
+        StandardInput input;
+        set(line_mode);
+        type("1\n");
+        EXPECT_EQ(line(input), "1\n");
+        EXPECT_EQ(settings().c_lflag & (ICANON | ECHO), 0u);
+        shown();  // that line, echoed as it arrived and as it was read
+        type("4x\b5\n");
+        EXPECT_EQ(line(input), "45\n");
+        EXPECT_EQ(shown(), "4x\b \b5\r\n");
+    }
+    EXPECT_TRUE(same_settings(settings(), line_mode));
+    set(before);
+    {
+        StandardInput input;
+        termios raw = settings();
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+        set(raw);
+        type("2\n");
+        EXPECT_EQ(line(input), "2\n");
+        EXPECT_NE(settings().c_lflag & ISIG, 0u);  // the program's own mode again
+    }
+    EXPECT_TRUE(same_settings(settings(), before));
+}
+
+// Every signal whose default action ends the program puts the terminal's
+// settings back first, and the program then ends by that signal; those
+// that dump core still do.
+TEST_F(TerminalStandardInput, EverySignalThatEndsTheProgramPutsTheSettingsBack) {
+    const int ending[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
+                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
+                          SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
+    const termios before = settings();
+    for (const int signal_number : ending) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            StandardInput input;
+            kill(getpid(), signal_number);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            << strsignal(signal_number) << ": status " << status;
+        EXPECT_TRUE(same_settings(settings(), before)) << strsignal(signal_number);
+        set(before);
+    }
 }
 
 // Standard output is the given descriptor only while the size is asked for,

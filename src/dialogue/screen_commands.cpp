@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -17,7 +16,7 @@ CommandServiceFailed::CommandServiceFailed(ScreenCommand command, int error_numb
 void SystemScreenCommands::run_screen_command(ScreenCommand command) {
     const std::string text{command_text(command)};
     if (run_through_named_interpreter(text)) return;
-    if (std::system(text.c_str()) == -1) throw CommandServiceFailed(command, errno);
+    if (!run_through_command_service(text)) throw CommandServiceFailed(command, errno);
 }
 
 void put_command_directory_on_path() {

@@ -32,6 +32,9 @@ struct Console {
 // and a 25th row is written.
 inline constexpr int screen_columns = 79;
 inline constexpr int screen_rows = 25;
+// An answer is typed on the prompt's row, 22, and may run on over the two
+// rows below it; row 25 holds the instruction line.
+inline constexpr unsigned answer_rows = 3;
 
 // Instead of the screen, in a window of `columns` by `rows` that is too
 // small for it: the size needed, the size now and how to go on, leaving the

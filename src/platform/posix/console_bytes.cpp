@@ -11,7 +11,10 @@
 
 #include "platform/posix/foreground.h"
 #include "platform/posix/terminal_mode.h"
+#include "platform/window_size.h"
+#include "screen/cursor_place.h"
 #include "screen/line_editor.h"
+#include "screen/screen.h"
 
 namespace korvale {
 namespace {
@@ -59,6 +62,8 @@ int continuation_notes() {
     return notes;
 }
 
+constexpr std::string_view bell = "\a";
+
 unsigned continuations_so_far() {
     return continued_count.load(std::memory_order_relaxed);
 }
@@ -72,22 +77,44 @@ bool take_notes(int notes) {
 
 // The column of the terminal's cursor as its line mode counts it, over
 // everything the program writes to it, so that the erasure of a tab goes
-// back as far as the tab went.
+// back as far as the tab went; and where the cursor stands on the screen
+// since the program last began a line, so that no echo runs past the rows
+// of the answer.
 unsigned output_column = 0;
+CursorPlace answer_place;
 
-void note_shown(std::string_view bytes) {
-    output_column = column_after(output_column, bytes, terminal_mode::editing_keys().utf8);
+// The width the terminal wraps at; the screen's own where it is not known.
+unsigned window_width() {
+    const auto size = console_window_size();
+    return size ? static_cast<unsigned>(size->columns) : 80;
 }
 
-// The terminal's mode stays the program's while the program is in its
-// front: taken when it is not, and set again after every continuation,
-// since a stop may have given the terminal back (the suspend key) or a
-// shell may have set its own mode meanwhile.
+void note_written(std::string_view bytes) {
+    const bool utf8 = terminal_mode::editing_keys().utf8;
+    output_column = column_after(output_column, bytes, utf8);
+    answer_place = place_after_own_output(answer_place, bytes, window_width(), utf8);
+}
+
+void note_echoed(std::string_view shown) {
+    const bool utf8 = terminal_mode::editing_keys().utf8;
+    output_column = column_after(output_column, shown, utf8);
+    answer_place = place_after(answer_place, shown, window_width(), utf8);
+}
+
+// Whether the echo of a key leaves the cursor on the rows of the answer, so
+// that nothing is written past the last column of its last row and the
+// screen never scrolls.
+bool fits_the_answer(std::string_view shown) {
+    const bool utf8 = terminal_mode::editing_keys().utf8;
+    return place_after(answer_place, shown, window_width(), utf8).row < answer_rows;
+}
+
+// The terminal's mode is looked at before every key: taken when it is not
+// the program's, and set again where another program has changed it (a
+// stop that gave the terminal back, a shell's own mode after it, stty from
+// elsewhere).
 void keep_own_line_mode() {
-    static unsigned set_after = continuations_so_far();
-    const unsigned now = continuations_so_far();
-    if (terminal_mode::taken() && now == set_after) return;
-    if (terminal_mode::take_over()) set_after = now;
+    terminal_mode::take_over();
 }
 
 }  // namespace
@@ -103,6 +130,7 @@ public:
     // made, and the screen begins with a carriage return.
     Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) {
         output_column = 0;
+        answer_place = {};
         keep_own_line_mode();
     }
     ~Reader() { terminal_mode::give_back(); }
@@ -111,11 +139,9 @@ public:
 
     std::optional<unsigned char> read_byte() {
         if (next_in_line_ < line_.size()) return static_cast<unsigned char>(line_[next_in_line_++]);
-        if (!on_a_terminal_) return typed_byte();
-        keep_own_line_mode();
-        if (!terminal_mode::taken()) return typed_byte();
+        if (!on_a_terminal_) return piped_byte();
         try {
-            return edited_byte();
+            return terminal_byte();
         } catch (const ContinuedAfterStop&) {
             show_again_ = true;  // the part typed so far, after the prompt asked again
             throw;
@@ -123,44 +149,81 @@ public:
     }
 
 private:
-    std::optional<unsigned char> typed_byte() {
-        if (next_ == size_ && !fill()) return std::nullopt;
+    // Over a pipe or from a file, read in blocks.
+    std::optional<unsigned char> piped_byte() {
+        if (next_ == size_) {
+            wait_for_input();
+            if (!fill(sizeof buffer_)) return std::nullopt;
+        }
         return static_cast<unsigned char>(buffer_[next_++]);
     }
 
-    // Keys are taken until a line is complete or passed on; its first
-    // byte is returned, the rest kept for the reads after it.
-    std::optional<unsigned char> edited_byte() {
+    // From a terminal, each key read alone, as the terminal's line mode
+    // hands over no more than the line asked for: what the program does not
+    // take stays in the terminal's queue for whoever reads next (the shell
+    // after q). The mode is looked at before each key; a wait that ends
+    // with the program come to the front looks again.
+    std::optional<unsigned char> next_key() {
+        do {
+            keep_own_line_mode();
+        } while (!wait_for_input());
+        if (!fill(1)) return std::nullopt;
+        return static_cast<unsigned char>(buffer_[0]);
+    }
+
+    // Keys are taken until a line is complete or passed on; its first byte
+    // is returned, the rest kept for the reads after it. A line begun where
+    // the terminal is in a mode not the program's (out of line mode by
+    // another program's doing) is passed on as it comes.
+    std::optional<unsigned char> terminal_byte() {
         editor_.use_keys(terminal_mode::editing_keys());
         if (show_again_) {
             show_again_ = false;
             echo(editor_.shown_again(output_column));
         }
         for (;;) {
-            const auto key = typed_byte();
+            const auto key = next_key();
             if (!key) return std::nullopt;
-            std::string shown;
-            const KeyOutcome outcome = editor_.take(*key, output_column, shown);
-            echo(shown);
+            if (!line_begun_ && !terminal_mode::taken()) return key;
+            editor_.use_keys(terminal_mode::editing_keys());
+            const auto outcome = take_key(*key);
             if (outcome == KeyOutcome::InputEnded) return std::nullopt;
-            if (outcome == KeyOutcome::Editing) continue;
+            line_begun_ = outcome == KeyOutcome::Editing;
+            if (line_begun_) continue;
             line_ = editor_.take_line();
             next_in_line_ = 1;
             return static_cast<unsigned char>(line_.front());
         }
     }
 
+    // A key whose echo would run past the rows of the answer is not taken:
+    // the terminal's bell rings instead, as the terminal's line mode rings
+    // it for a key that finds its line full, so that what is shown is what
+    // is read. A line end is always taken.
+    KeyOutcome take_key(unsigned char key) {
+        const LineEditor before = editor_;
+        std::string shown;
+        const KeyOutcome outcome = editor_.take(key, output_column, shown);
+        if (outcome == KeyOutcome::Editing && !fits_the_answer(shown)) {
+            editor_ = before;
+            terminal_mode::echo(bell);
+            return outcome;
+        }
+        echo(shown);
+        return outcome;
+    }
+
     static void echo(std::string_view shown) {
         if (shown.empty()) return;
         terminal_mode::echo(shown);
-        note_shown(shown);
+        note_echoed(shown);
     }
 
-    bool fill() {
-        wait_for_input();
+    // Reads up to `wanted` bytes into the buffer; false at the end of input.
+    bool fill(std::size_t wanted) {
         ssize_t got;
         do {
-            got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+            got = ::read(STDIN_FILENO, buffer_, wanted);
         } while (got < 0 && errno == EINTR);
         if (got < 0) throw ReadFailed(errno);
         size_ = static_cast<std::size_t>(got);
@@ -172,11 +235,16 @@ private:
     // or a failure that the read then reports, or the program has been
     // continued after a stop. Only a read that has used up every byte read
     // so far waits, so a continuation never skips a byte: the read after
-    // it goes on where the input stood.
-    void wait_for_input() {
-        if (notes_ < 0) return;
+    // it goes on where the input stood. False when the program, waiting
+    // behind another job in its terminal without its own mode, has come to
+    // the front: a shell's fg need not continue a job that is running, so
+    // the wait looks now and then, and the mode is taken before the keys
+    // typed there arrive.
+    bool wait_for_input() {
+        if (notes_ < 0) return true;
         pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {notes_, POLLIN, 0}};
         bool stopped_again = false;
+        bool behind_without_mode = false;  // seen behind another job, not in the mode
         for (;;) {
             if (continued_) {
                 if (foreground::in_foreground()) {
@@ -195,13 +263,18 @@ private:
                     continue;
                 }
             }
-            // Continued in the background where the stop did not take: a
-            // look now and then, as a shell's fg need not continue a job
-            // that is already running.
-            const int wait_ms = continued_ && stopped_again ? background_look_ms : -1;
-            if (::poll(waits, 2, wait_ms) < 0) {
+            if (on_a_terminal_ && !terminal_mode::taken()) {
+                const bool in_front = terminal_mode::input_in_foreground();
+                if (in_front && behind_without_mode) return false;
+                behind_without_mode = !in_front;
+            }
+            // Continued in the background where the stop did not take, or
+            // behind another job without the mode: a look now and then, as
+            // a shell's fg need not continue a job that is already running.
+            const bool looking = (continued_ && stopped_again) || behind_without_mode;
+            if (::poll(waits, 2, looking ? background_look_ms : -1) < 0) {
                 if (errno == EINTR) continue;  // a resize, say: the wait goes on
-                return;
+                return true;
             }
             if (waits[1].revents != 0 && take_notes(notes_)) {
                 continued_ = true;
@@ -209,7 +282,7 @@ private:
                 continue;
             }
             if (waits[0].revents == 0) continue;
-            if (terminal_mode::input_in_foreground()) return;
+            if (terminal_mode::input_in_foreground()) return !behind_without_mode;
             // Keys typed for the shell in front are not the program's to
             // read, and a read in the background fails where SIGTTIN is
             // ignored: the program looks again now and then until it is
@@ -224,7 +297,8 @@ private:
     const int notes_;
     const bool on_a_terminal_ = isatty(STDIN_FILENO) == 1;
     bool continued_ = false;
-    char buffer_[4096];  // typed bytes as read, not yet taken
+    bool line_begun_ = false;  // the editor holds a line not yet complete
+    char buffer_[4096];        // bytes as read, not yet taken
     std::size_t size_ = 0;
     std::size_t next_ = 0;
     LineEditor editor_;
@@ -253,7 +327,7 @@ void StandardOutput::write(std::string_view bytes) {
             if (errno == EINTR) continue;
             throw WriteFailed(errno);
         }
-        note_shown(bytes.substr(0, static_cast<std::size_t>(written)));
+        note_written(bytes.substr(0, static_cast<std::size_t>(written)));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }

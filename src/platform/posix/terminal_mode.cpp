@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <iterator>
 
 namespace korvale::terminal_mode {
 namespace {
@@ -29,9 +31,13 @@ KeyEcho interrupt_echo;
 KeyEcho quit_echo;
 KeyEcho suspend_echo;
 
-// The signals that end a process by default and may come while it waits
-// at a prompt.
-constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process, but SIGKILL, which
+// cannot be caught: the keys and the hang-up, the ones another process may
+// send, the limits, and the faults (those that dump core still do, as the
+// handler raises them again with their default action).
+constexpr int ending_signals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
 
 std::optional<unsigned char> key_of(const termios& settings, int index) {
     const cc_t key = settings.c_cc[index];
@@ -101,14 +107,17 @@ void write_all(int descriptor, const char* bytes, std::size_t size) {
     }
 }
 
-// The handled signals, and SIGTTOU, so that the settings can be put back
-// from the background too.
+// The handled signals; SIGTTOU, so that the settings can be put back from
+// the background too; and SIGCONT, so that the suspend key's handler can
+// tell whether a stop followed (a continuation waits, pending, until the
+// handler returns).
 sigset_t guarded_signals() {
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : ending_signals) sigaddset(&set, signal);
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGTTOU);
+    sigaddset(&set, SIGCONT);
     return set;
 }
 
@@ -164,10 +173,21 @@ extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
     raise(signal);
 }
 
+bool continuation_pending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // The settings back, then the stop the suspend key asks for; continued,
-// the program takes the terminal again before it draws.
+// the program takes the terminal again before it draws. Where no stop
+// follows, because the process group is orphaned (the program is the
+// terminal's own process, with no shell to continue it) and the system
+// drops the stop, the program's mode is set again at once, so that nothing
+// changes but the echo of the key.
 extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
     const int saved_errno = errno;
+    const bool was_taken = mode_taken;
     echo_key(info, suspend_echo);
     put_settings_back();
     struct sigaction by_default {
@@ -182,6 +202,8 @@ extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &suspend, nullptr);
     sigaction(SIGTSTP, &own, nullptr);
+    if (was_taken && !continuation_pending())
+        mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
     errno = saved_errno;
 }
 
@@ -202,17 +224,24 @@ void handle_signals() {
     handle(SIGTSTP, give_back_and_stop);
 }
 
-// The settings the terminal has now become the ones to put back.
-bool save_settings() {
-    termios now{};
-    if (tcgetattr(STDIN_FILENO, &now) != 0 || (now.c_lflag & ICANON) == 0) return false;
+// The settings the terminal has now, in line mode, become the ones to put
+// back.
+void save_settings(const termios& now) {
     saved_settings = now;
     own_settings = own_settings_from(now);
     keys = keys_of(now);
     interrupt_echo = echo_of_key(now, VINTR);
     quit_echo = echo_of_key(now, VQUIT);
     suspend_echo = echo_of_key(now, VSUSP);
-    return true;
+}
+
+// Whether the terminal's settings are still the ones the program set, as
+// another program may have set its own meanwhile: stty from another shell,
+// or a shell whose fg sent no continuation.
+bool still_own(const termios& now) {
+    return now.c_iflag == own_settings.c_iflag && now.c_oflag == own_settings.c_oflag &&
+           now.c_lflag == own_settings.c_lflag &&
+           std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(own_settings.c_cc));
 }
 
 }  // namespace
@@ -223,13 +252,20 @@ bool input_in_foreground() {
 }
 
 bool take_over() {
-    if (isatty(STDIN_FILENO) != 1 || !input_in_foreground()) return false;
+    if (isatty(STDIN_FILENO) != 1 || !input_in_foreground()) return mode_taken;
     const SignalsHeld held;
-    if (!mode_taken) {
-        if (!save_settings()) return false;
-        [[maybe_unused]] static const bool handled = (handle_signals(), true);
-        if (echo_to > STDIN_FILENO) close(echo_to);
-        echo_to = echo_descriptor();
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return mode_taken;
+    if ((now.c_lflag & ICANON) != 0) {
+        save_settings(now);
+        if (!mode_taken) {
+            [[maybe_unused]] static const bool handled = (handle_signals(), true);
+            if (echo_to > STDIN_FILENO) close(echo_to);
+            echo_to = echo_descriptor();
+        }
+    } else if (!mode_taken || still_own(now)) {
+        // Out of line mode already, and not by the program: not its to take.
+        return mode_taken;
     }
     // TCSANOW: keys typed ahead stay in the terminal's queue.
     mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;

@@ -8,12 +8,14 @@
 namespace korvale::terminal_mode {
 
 // Takes the line editing and echo of standard input over, when it is a
-// terminal in line mode and the process is in its front; once taken, sets
-// the mode again (as after a stop). True when the mode was set now. From
-// the first take on, the suspend key gives the settings
-// back before the program stops, and the signals that end a process by
-// default (the interrupt and quit keys, SIGTERM, SIGHUP, SIGPIPE) give them
-// back and then end it as they would have.
+// terminal in line mode and the process is in its front, and sets the mode
+// again wherever another program has changed the settings since (a shell
+// after a stop, stty from elsewhere); the settings found in line mode are
+// then the ones to put back. True when the mode is the program's now. From
+// the first take on, the suspend key gives the settings back before the
+// program stops (and takes the mode again at once when no stop follows),
+// and every signal that ends a process by default gives them back and then
+// ends it as it would have (dumping core where it would have).
 bool take_over();
 
 // Whether the mode is the program's now.

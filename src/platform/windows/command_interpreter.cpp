@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/windows/wide_text.h"
@@ -25,6 +26,12 @@ bool run_through_named_interpreter(std::string_view command) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+// The C runtime's system(): cmd.exe, found as the runtime finds it.
+bool run_through_command_service(std::string_view command) {
+    const std::string text{command};
+    return std::system(text.c_str()) != -1;
 }
 
 }  // namespace korvale

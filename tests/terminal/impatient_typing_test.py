@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""An impatient user at a real terminal, under dash and bash and with the
+program as the terminal's own process.
+
+Keys pasted behind the line that ends the run (q, an invalid character,
+the end-of-file key) stay in the terminal's queue and reach the shell. A
+Ctrl-Z that cannot stop the program (no shell to continue it) changes
+nothing but its echo. Ctrl-C and Ctrl-\\ end the program at once even while
+a screen command runs, with and without COMSPEC, and a screen command that
+the interrupt key alone ended ends the program by the same signal. An
+answer never writes past row 24: a key whose echo would go further rings
+the bell instead, and so does a reprint that would. The terminal's
+settings, changed by another program while the program waits, are set
+again before the next key; and a job brought to the front by a shell's fg
+without a continuation reads in the program's own mode.
+
+Usage: impatient_typing_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
+"""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import termios
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from dialogue_in_terminal_test import (END_OF_FILE_KEY, check_start_up, output_still,
+                                       run_checks, run_every_session, wait_for_screen)
+from korvale_screen import (COLUMNS, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS, expected_rows,
+                            prompt_cursor)
+from stops_in_bash_test import write_interpreter
+from terminals import open_terminal
+from tmux_terminal import Failure, wait_until
+from typing_ahead_test import (ENTER, INTERRUPT_KEY, KILL_KEY, QUIT_KEY, REPRINT_KEY, SHELLS,
+                               check_settings_after, korvale_pid, type_command,
+                               wait_for_shell)
+
+LAT_PROMPT = FIELDS[1].prompt
+BELL = b"\x07"
+# The rows an answer may take: the prompt's row and the two below it.
+ANSWER_ROWS = 3
+# Waits 0.6 s before it runs "home", so that a key lands while it runs.
+SLOW_HOME = '#!/bin/sh\nsleep 0.6\nexec "$(dirname "$0")/home.real"\n'
+SLOW_INTERPRETER = '#!/bin/sh\n[ "$2" = home ] && sleep 0.6\nexec "$2"\n'
+# Ends itself by a signal at "home" once the file named in the script
+# exists, as a screen command that the interrupt key alone reached would end.
+SIGNALLED_INTERPRETER = ('#!/bin/sh\n[ "$2" = home ] && [ -e {now} ] && kill -{signal} $$\n'
+                         'exec "$2"\n')
+# Pressed once the slow command has begun.
+INTO_THE_COMMAND_S = 0.3
+
+
+def rows_with_answer(prompt, typed):
+    """The screen at the menu with `prompt` and `typed` on the answer's rows,
+    wrapped at the window's width."""
+    rows = expected_rows(prompt=prompt)
+    text = prompt + typed
+    for offset in range(ANSWER_ROWS):
+        rows[PROMPT_ROW - 1 + offset] = text[offset * COLUMNS:(offset + 1) * COLUMNS].rstrip()
+    return rows
+
+
+def terminal_settings(terminal):
+    tty = os.open(terminal.tty_name(), os.O_RDWR | os.O_NOCTTY)
+    try:
+        return termios.tcgetattr(tty)
+    finally:
+        os.close(tty)
+
+
+def in_own_mode(terminal):
+    """Whether the terminal is in the program's mode: no line mode, no echo."""
+    local = terminal_settings(terminal)[3]
+    return local & (termios.ICANON | termios.ECHO) == 0
+
+
+def check_in_own_mode(terminal):
+    wait_until(lambda: in_own_mode(terminal), "the program's mode on the terminal")
+
+
+# Keys after the line that ends the run.
+
+def check_keys_after_the_end(shell, directory, keys, status):
+    """`keys` pasted at once at the menu end the run and go on with a
+    command for the shell, which must run it with the program's status."""
+    def check(terminal):
+        record = os.path.join(directory, "status-after")
+        if os.path.exists(record):
+            os.remove(record)
+        terminal.type_keys("korvale" + ENTER)
+        check_start_up(terminal)
+        start = len(terminal.output())
+        terminal.type_keys(keys + f"echo $? >{record}" + ENTER)
+        wait_until(lambda: os.path.exists(record) and open(record).read().endswith("\n"),
+                   "the shell to run the command pasted after the end")
+        wait_for_shell(terminal, shell, start)
+        recorded = open(record).read().strip()
+        if recorded != str(status):
+            raise Failure(f"the shell saw status {recorded}, expected {status}")
+    return check
+
+
+def keys_after_the_end(shell, directory):
+    ends = (
+        ("FROM lat 45 00 00.0 then q", "1" + ENTER + "450000.0" + ENTER + "q" + ENTER, 0),
+        ("an invalid character", "1" + ENTER + "40!2646.3" + ENTER, 4),
+        ("the end-of-file key at the menu", END_OF_FILE_KEY, 12),
+    )
+    return [("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0))] + [
+        (f"{name}, and a command for the shell pasted behind it: the shell runs it",
+         check_keys_after_the_end(shell, directory, keys, status))
+        for name, keys, status in ends]
+
+
+# Ctrl-C and Ctrl-\ while a screen command runs.
+
+def program_with_a_slow_home(korvale, directory):
+    """A copy of the program beside a copy of its screen commands whose
+    "home" is slow, found as the program finds its own."""
+    bin_directory = os.path.join(directory, "slow", "bin")
+    commands = os.path.join(directory, "slow", "libexec", "korvale")
+    os.makedirs(bin_directory, exist_ok=True)
+    shutil.copytree(os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale"),
+                    commands, dirs_exist_ok=True)
+    os.replace(os.path.join(commands, "home"), os.path.join(commands, "home.real"))
+    write_interpreter(os.path.join(commands, "home"), SLOW_HOME)
+    program = os.path.join(bin_directory, "korvale")
+    shutil.copy2(korvale, program)
+    return program
+
+
+def key_during_home(key):
+    """1 at the menu, then `key` while the next cycle's "home" runs."""
+    def leave(terminal):
+        terminal.type_keys("1" + ENTER)
+        time.sleep(INTO_THE_COMMAND_S)
+        terminal.type_keys(key)
+    return leave
+
+
+def signalled_at_home(now, then=""):
+    """1 at the menu, with the interpreter set to end itself by its signal
+    at every "home" from now on; then the keys `then`."""
+    def leave(terminal):
+        open(now, "w").close()
+        terminal.type_keys("1" + ENTER + then)
+    return leave
+
+
+def keys_during_a_screen_command(shell, directory, korvale):
+    slow_program = program_with_a_slow_home(korvale, directory)
+    slow_interpreter = os.path.join(directory, "slow-home-sh")
+    write_interpreter(slow_interpreter, SLOW_INTERPRETER)
+    ended_by, now = {}, {}
+    for name in ("INT", "QUIT", "TERM"):
+        now[name] = os.path.join(directory, f"{name}-now")
+        ended_by[name] = os.path.join(directory, f"ended-by-{name}-sh")
+        write_interpreter(ended_by[name],
+                          SIGNALLED_INTERPRETER.format(now=now[name], signal=name))
+    interrupt, quit_ = 128 + signal.SIGINT, 128 + signal.SIGQUIT
+    return [
+        ("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
+        ("no core files", lambda terminal: type_command(terminal, shell, "ulimit -c 0")),
+        ("no COMSPEC, Ctrl-C while home runs: status 130 at once, the settings as before",
+         check_settings_after(shell, directory, key_during_home(INTERRUPT_KEY), interrupt,
+                              start_line=slow_program)),
+        ("no COMSPEC, Ctrl-\\ while home runs: status 131, the settings as before",
+         check_settings_after(shell, directory, key_during_home(QUIT_KEY), quit_,
+                              start_line=slow_program)),
+        ("COMSPEC, Ctrl-C while home runs: status 130, the settings as before",
+         check_settings_after(shell, directory, key_during_home(INTERRUPT_KEY), interrupt,
+                              start_line=f"COMSPEC={slow_interpreter} korvale")),
+        ("a screen command that SIGINT alone ended: the program ends by it too",
+         check_settings_after(shell, directory, signalled_at_home(now["INT"]), interrupt,
+                              start_line=f"COMSPEC={ended_by['INT']} korvale")),
+        ("a screen command that SIGQUIT alone ended: the program ends by it too",
+         check_settings_after(shell, directory, signalled_at_home(now["QUIT"]), quit_,
+                              start_line=f"COMSPEC={ended_by['QUIT']} korvale")),
+        ("a screen command that SIGTERM ended: the program goes on, q quits with 0",
+         check_settings_after(shell, directory,
+                              signalled_at_home(now["TERM"], then=ENTER + "q" + ENTER), 0,
+                              start_line=f"COMSPEC={ended_by['TERM']} korvale")),
+    ]
+
+
+# Where no stop can follow the suspend key.
+
+def check_suspend_without_a_stop(terminal):
+    """The program is the terminal's own process: its process group is
+    orphaned and the system drops the stop. Ctrl-Z shows ^Z, as the
+    terminal's line mode would, and changes nothing else: the mode stays the
+    program's, so the next answer is echoed once, where it is read."""
+    terminal.press_suspend_key()
+    wait_for_screen(terminal, expected_rows(prompt=MENU_PROMPT + "^Z"),
+                    prompt_cursor(MENU_PROMPT + "^Z"))
+    if not output_still(terminal) or not in_own_mode(terminal):
+        raise Failure("the terminal left the program's mode after Ctrl-Z")
+    terminal.type_keys("1" + ENTER)
+    wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT), prompt_cursor(LAT_PROMPT))
+    terminal.type_keys("45")
+    wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT + "45"),
+                    prompt_cursor(LAT_PROMPT + "45"))
+
+
+def check_quits(terminal):
+    """The kill key and Enter: an empty answer, back to the menu; q quits."""
+    terminal.type_keys(KILL_KEY + ENTER + "q" + ENTER)
+    wait_until(lambda: terminal.exit_status() is not None, "the program to end")
+    if terminal.exit_status() != 0:
+        raise Failure(f"exit status {terminal.exit_status()}, expected 0")
+
+
+def suspend_without_a_stop():
+    return [
+        ("the start-up screen", check_start_up),
+        ("Ctrl-Z at the menu: ^Z, nothing else; the next answers echoed once",
+         check_suspend_without_a_stop),
+        ("q quits with status 0", check_quits),
+    ]
+
+
+# An answer longer than its rows.
+
+def check_answer_kept_to_its_rows(prompt, choose=""):
+    """More keys than rows 22 to 24 hold, pasted after `prompt` (reached by
+    typing `choose` at the menu): the keys that fit show, each key past them
+    rings the bell, and Enter leaves the screen unscrolled."""
+    room = ANSWER_ROWS * COLUMNS - len(prompt)
+    extra = 9
+
+    def check(terminal):
+        if choose:
+            terminal.type_keys(choose + ENTER)
+            wait_for_screen(terminal, expected_rows(prompt=prompt), prompt_cursor(prompt))
+        start = len(terminal.output())
+        terminal.type_keys("7" * (room + extra))
+        # The cursor stands on the last column with a wrap pending, which
+        # terminals report differently: the rows alone are compared.
+        full = rows_with_answer(prompt, "7" * room)
+        wait_until(lambda: terminal.rows() == full, "the answer's rows full, and no more")
+        wait_until(lambda: terminal.output()[start:].count(BELL) == extra,
+                   f"{extra} bells, one a key past the rows")
+        terminal.type_keys(ENTER)
+        wait_for_screen(terminal, expected_rows(prompt=prompt), prompt_cursor(prompt))
+        if choose:
+            terminal.type_keys(ENTER)
+            wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+    return check
+
+
+def check_reprints_kept_to_the_rows(terminal):
+    """xy and the reprint key three times at the menu: the line shown again
+    on row 23 and on row 24, and the third reprint, which would write on
+    row 25, rings the bell instead; Enter gives the ignored answer xy."""
+    start = len(terminal.output())
+    terminal.type_keys("xy" + REPRINT_KEY * 3)
+    rows = expected_rows(prompt=MENU_PROMPT + "xy^R")
+    rows[PROMPT_ROW] = "xy^R"
+    rows[PROMPT_ROW + 1] = "xy"
+    wait_for_screen(terminal, rows, (2, PROMPT_ROW + 1))
+    wait_until(lambda: terminal.output()[start:].count(BELL) == 1, "one bell")
+    terminal.type_keys(ENTER)
+    wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+
+
+def answers_kept_to_their_rows():
+    return [
+        ("the start-up screen", check_start_up),
+        ("keys past row 24 at the menu ring the bell; Enter scrolls nothing",
+         check_answer_kept_to_its_rows(MENU_PROMPT)),
+        ("keys past row 24 at the FROM lat prompt ring the bell; Enter scrolls nothing",
+         check_answer_kept_to_its_rows(LAT_PROMPT, choose="1")),
+        ("a reprint that would pass row 24 rings the bell", check_reprints_kept_to_the_rows),
+        ("q quits with status 0", check_quits),
+    ]
+
+
+# Settings changed under the program.
+
+def check_settings_changed_from_elsewhere(terminal):
+    """The terminal's usual line mode set by another program while the
+    program waits at the menu (stty sane from another shell): the program
+    sets its own mode again before the next key, so the answer after the
+    next is echoed once."""
+    settings = terminal_settings(terminal)
+    settings[3] |= termios.ICANON | termios.ECHO
+    tty = os.open(terminal.tty_name(), os.O_RDWR | os.O_NOCTTY)
+    try:
+        termios.tcsetattr(tty, termios.TCSANOW, settings)
+    finally:
+        os.close(tty)
+    terminal.type_keys("1" + ENTER)
+    wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT), prompt_cursor(LAT_PROMPT))
+    check_in_own_mode(terminal)
+    terminal.type_keys("45")
+    wait_for_screen(terminal, expected_rows(prompt=LAT_PROMPT + "45"),
+                    prompt_cursor(LAT_PROMPT + "45"))
+
+
+def settings_changed_under_the_program():
+    return [
+        ("the start-up screen", check_start_up),
+        ("line mode set from elsewhere at the menu: the program's mode again, one echo",
+         check_settings_changed_from_elsewhere),
+        ("q quits with status 0", check_quits),
+    ]
+
+
+def check_fg_without_a_continuation(shell):
+    """Started in the background with SIGTTOU ignored, so it runs there
+    without its mode; bash's fg sends no continuation to a job that runs:
+    the program takes its mode once in front, and q quits."""
+    def check(terminal):
+        start = len(terminal.output())
+        terminal.type_keys("(trap '' TTOU; korvale) &" + ENTER)
+        wait_until(lambda: MENU_PROMPT.encode() in terminal.output()[start:]
+                   and output_still(terminal), "the program to wait at its menu")
+        terminal.type_keys("fg" + ENTER)
+        # Keys typed before bash has given the job the front would reach
+        # the terminal in the mode of bash's own line editor.
+        program_group = os.getpgid(korvale_pid(terminal))
+        wait_until(lambda: terminal.foreground_group() == program_group, "fg to take effect")
+        check_in_own_mode(terminal)
+        start = len(terminal.output())
+        terminal.type_keys("q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
+def fg_without_a_continuation(shell):
+    return [
+        ("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
+        ("korvale & with SIGTTOU ignored, fg: the program's mode, q quits",
+         check_fg_without_a_continuation(shell)),
+    ]
+
+
+# (name, the terminal's program: "korvale" or a shell, the checks made from
+# the session's directory and the program's path).
+SESSIONS = [
+    (f"keys pasted behind the end of the run reach the shell, under {name}", name,
+     lambda directory, korvale, name=name: keys_after_the_end(SHELLS[name], directory))
+    for name in ("dash", "bash")
+] + [
+    (f"Ctrl-C and Ctrl-\\ while a screen command runs, under {name}", name,
+     lambda directory, korvale, name=name: keys_during_a_screen_command(
+         SHELLS[name], directory, korvale))
+    for name in ("dash", "bash")
+] + [
+    ("Ctrl-Z where no stop can follow", "korvale",
+     lambda directory, korvale: suspend_without_a_stop()),
+    ("answers kept to rows 22 to 24", "korvale",
+     lambda directory, korvale: answers_kept_to_their_rows()),
+    ("the terminal's settings changed from elsewhere", "korvale",
+     lambda directory, korvale: settings_changed_under_the_program()),
+    ("fg without a continuation, under bash", "bash",
+     lambda directory, korvale: fg_without_a_continuation(SHELLS["bash"])),
+]
+
+
+def run_session(kind, korvale, session):
+    name, program, make_checks = session
+    if program in SHELLS and shutil.which(SHELLS[program].argv[0]) is None:
+        print(f"FAIL {name}: {program} is missing (scripts/check installs it)")
+        return 0, 1
+    with tempfile.TemporaryDirectory(prefix="korvale-impatient-") as directory:
+        argv = [korvale] if program == "korvale" else SHELLS[program].command_argv(korvale)
+        return run_checks(kind, name, make_checks(directory, korvale), lambda: open_terminal(
+            kind, directory, argv, COLUMNS, ROWS, unset=("COMSPEC",)))
+
+
+def main():
+    return run_every_session(__doc__, SESSIONS, run_session)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
