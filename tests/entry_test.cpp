@@ -123,7 +123,10 @@ TEST(ReadNumberField, ReadsEachFormOfANumber) {
 // small negative exponent as 0 instead of infinity; the exponent counts with
 // every digit in its place (1E-350 is 10^-350, not 10^-8). An exponent with
 // more digits than any integer holds is still far beyond a double's range,
-// infinity or 0 by its sign, not a count that wrapped round.
+// infinity or 0 by its sign, not a count that wrapped round. A field of any
+// length reads so: a mantissa of 1,200 or 200,000 zeros takes an exponent of
+// as many digits to come back into range, and an exponent held at any fixed
+// bound below that reads such a number on the wrong side.
 TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -139,6 +142,12 @@ TEST(ReadNumberField, OutOfRangeByTheWholeNumberNotTheExponentSign) {
         {"-1E" + std::string(40, '9'), -inf},
         {"." + std::string(400, '0') + "1E" + std::string(40, '9'), inf},
         {std::string(400, '9') + "E-" + std::string(40, '9'), 0.0},
+        {"." + std::string(1200, '0') + "1E1600", inf},
+        {"1" + std::string(1200, '0') + "E-1600", 0.0},
+        {"-." + std::string(1200, '0') + "1E1600", -inf},
+        {"." + std::string(200000, '0') + "1E250000", inf},
+        {"1" + std::string(200000, '0') + "E-250000", 0.0},
+        {"." + std::string(200000, '0') + "1E200300", 1e299},  // back in range
     };
     for (const Case& c : cases)
         EXPECT_EQ(read_number_field(c.field, 1, c.field.size(), 0), c.value) << c.field;

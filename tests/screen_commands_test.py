@@ -119,10 +119,17 @@ PANE_CASES = [
     # What ran before left a blue background on.
     PaneCase("kor_scrn after a blue background: blank in the default colours",
              "kor_scrn", "sane", (33, 12), BLANK, (0, 0), "\x1b[44m"),
-    # tmux shows no colour of blank cells, but it does of the text that follows.
+    # tmux shows no colour of blank cells at the end of a row, but it does of
+    # the text that follows, and of the blanks before text on the same row:
+    # cleared before the reset, they would still be blue.
     PaneCase("kor_scrn after a blue background: what follows is in the default colours",
              "kor_scrn", "sane", (33, 12), ["written after"] + BLANK[1:],
              (len("written after"), 0), "\x1b[44m", "written after"),
+    PaneCase("kor_scrn after a blue background: the blanks before later text are"
+             " in the default colours",
+             "kor_scrn", "sane", (33, 12),
+             BLANK[:12] + [" " * 33 + "written after"] + BLANK[13:],
+             (33 + len("written after"), 12), "\x1b[44m", "\x1b[13;34Hwritten after"),
     PaneCase("home moves the cursor top-left and changes no cell",
              "home", "sane", (33, 12), FILLED, (0, 0)),
     PaneCase("clrcmd blanks rows 22 to 24 and keeps the cursor, cooked tty",

@@ -16,22 +16,24 @@ namespace korvale::screen_commands {
 // lacks it or a part of it.
 class Control {
 public:
+    // The room for a control string and the null that ends it: far more
+    // than any control string a command puts together. A longer one, of
+    // capacity characters or more, counts as missing.
+    static constexpr std::size_t capacity = 256;
+
     // Missing.
     Control() = default;
-    // A copy of `text`; missing when `text` is null.
+    // A copy of `text`; missing when `text` is null or does not fit.
     explicit Control(const char* text);
 
     bool present() const { return present_; }
     const char* text() const { return text_; }
 
-    // Appends `part`; the whole is missing once any part is.
+    // Appends `part`; the whole is missing once any part is, or once the
+    // whole does not fit.
     void append(const Control& part);
 
 private:
-    // Far longer than any control string a command puts together; a longer
-    // one counts as missing.
-    static constexpr std::size_t capacity = 256;
-
     bool present_ = false;
     std::size_t length_ = 0;
     char text_[capacity] = {};

@@ -32,7 +32,9 @@ private:
 
 // Reads the number in columns first_column .. first_column + width - 1
 // (counted from 1) of `text`. Without a point of its own, the last
-// `implied_decimals` digits are the fraction. Throws InvalidCharacter.
+// `implied_decimals` digits are the fraction. The number, of however many
+// digits, reads as the nearest double to it; beyond the range of doubles,
+// as infinity or zero by its size, with its sign. Throws InvalidCharacter.
 double read_number_field(std::span<const char> text, std::size_t first_column, std::size_t width,
                          int implied_decimals);
 

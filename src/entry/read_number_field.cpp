@@ -2,6 +2,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -76,22 +77,25 @@ std::string mantissa_text(const NumberParts& parts, int implied_decimals) {
     return digits;
 }
 
-// The exponent's value, held at a bound far past any double's range.
-long long exponent_value(const NumberParts& parts) {
-    constexpr long long beyond_any_double = 100000;
+// The exponent's value, its size held at `bound` where it is larger, so that
+// an exponent of any number of digits is counted without overflow.
+long long exponent_value(const NumberParts& parts, long long bound) {
     long long value = 0;
-    for (char digit : parts.exponent_digits)
-        value = std::min(value * 10 + (digit - '0'), beyond_any_double);
+    for (char digit : parts.exponent_digits) value = std::min(value * 10 + (digit - '0'), bound);
     return parts.exponent_sign == '-' ? -value : value;
 }
 
 // Whether a number outside the range of doubles is too large rather than too
-// small: the power of ten of its leading digit decides.
+// small: the power of ten of the whole number, its leading digit's power in
+// the mantissa plus the exponent, is above 0 or not. Whatever the field's
+// length, an exponent held one past the size of the mantissa's power still
+// puts the whole on the side of 0 that the full exponent puts it.
 bool is_too_large(const std::string& mantissa, const NumberParts& parts) {
     const auto point = static_cast<long long>(mantissa.find('.'));
     const auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
     const long long leading_power = first < point ? point - first - 1 : point - first;
-    return leading_power + exponent_value(parts) > 0;
+    const long long bound = std::abs(leading_power) + 1;
+    return leading_power + exponent_value(parts, bound) > 0;
 }
 
 // The nearest double to the number the parts spell; the sign applies last.
