@@ -349,15 +349,41 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
     EXPECT_TRUE(same_settings(settings(), line_mode));
     set(before);
     {
+        // A line editor's raw mode, which maps no carriage return: only its
+        // input flags differ from the program's mode.
         StandardInput input;
         termios raw = settings();
-        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
         set(raw);
         type("2\n");
         EXPECT_EQ(line(input), "2\n");
-        EXPECT_NE(settings().c_lflag & ISIG, 0u);  // the program's own mode again
+        EXPECT_NE(settings().c_iflag & ICRNL, 0u);  // the program's own mode again
     }
     EXPECT_TRUE(same_settings(settings(), before));
+}
+
+// The mode is looked at before every key, not once a line: settings changed
+// in the middle of an answer are the program's again before its next key.
+TEST_F(TerminalStandardInput, TheModeIsSetAgainInTheMiddleOfAnAnswer) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
+                        "terminal sessions test the same on the build machine";
+    const termios before = settings();
+    StandardInput input;
+    type("4");
+    // Another process, once the 4 is echoed, sets the terminal's line mode,
+    // as stty from another shell would, and types the rest.
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+        shown_once(1);
+        tcsetattr(STDIN_FILENO, TCSANOW, &before);
+        type("5\n");
+        _exit(0);
+    }
+    EXPECT_EQ(line(input), "45\n");
+    ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
+    EXPECT_EQ(settings().c_lflag & (ICANON | ECHO), 0u);
 }
 
 // Every signal whose default action ends the program puts the terminal's

@@ -319,7 +319,9 @@ def check_fg_without_a_continuation(shell):
         terminal.type_keys("(trap '' TTOU; korvale) &" + ENTER)
         wait_until(lambda: MENU_PROMPT.encode() in terminal.output()[start:]
                    and output_still(terminal), "the program to wait at its menu")
-        terminal.type_keys("fg" + ENTER)
+        # The keys typed for bash wake the program, behind; the sleep makes
+        # sure that no key comes once the job is in front.
+        terminal.type_keys("sleep 0.5; fg" + ENTER)
         # Keys typed before bash has given the job the front would reach
         # the terminal in the mode of bash's own line editor.
         program_group = os.getpgid(korvale_pid(terminal))
