@@ -349,6 +349,11 @@ def settings_after_every_exit(shell, directory):
         ("Ctrl-\\", typed(QUIT_KEY), 128 + signal.SIGQUIT, b"^\\"),
         ("SIGTERM", sent(signal.SIGTERM), 128 + signal.SIGTERM),
         ("SIGHUP", sent(signal.SIGHUP), 128 + signal.SIGHUP),
+        ("SIGUSR1", sent(signal.SIGUSR1), 128 + signal.SIGUSR1),
+        ("SIGALRM", sent(signal.SIGALRM), 128 + signal.SIGALRM),
+        ("an abort (SIGABRT, as an exception nothing catches ends)", sent(signal.SIGABRT),
+         128 + signal.SIGABRT),
+        ("SIGSEGV", sent(signal.SIGSEGV), 128 + signal.SIGSEGV),
         ("the suspend key", typed("\x1a"), 128 + signal.SIGTSTP),
     )
     checks = [("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
