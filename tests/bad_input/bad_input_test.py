@@ -93,10 +93,13 @@ PIPE, DIRECTORY, HUNG_UP_TERMINAL = "pipe", "directory", "hung-up terminal"
 RECORD, REAL, AWAY, SHADOWED, BARE = "record", "real", "away", "shadowed", "bare"
 MISSING, EXITS_1, KILLED, RUNS = "missing", "exits 1", "killed", "runs"
 EMPTY, TOOLS = "empty", "tools"
+# Records like RECORD, and says so when it holds a pipe it did not get as
+# standard input, output or error: one the program failed to keep to itself.
+DESCRIPTORS = "descriptors"
 # The cases about what the screen commands themselves write, which need
 # them to run: left out under an emulator.
 RUN_OWN_COMMANDS = (RUNS, SHADOWED)
-RECORDING = (RECORD, BARE, TOOLS)
+RECORDING = (RECORD, BARE, TOOLS, DESCRIPTORS)
 REAL_TERMINAL = "xterm-256color"
 # Without COMSPEC the shell runs each command, and says so when it finds none.
 SHELL_NOT_FOUND = re.compile(rb"^.*\b(?:kor_scrn|home|clrcmd|cls)\b.*not found\n", re.MULTILINE)
@@ -111,6 +114,10 @@ INTERPRETER_SCRIPTS = {
     KILLED: "#!/bin/sh\nkill -KILL $$\n",
     RUNS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec "$2"\n',
     TOOLS: '#!/bin/sh\n[ "$1" = /c ] || exit 1\nexec env printf "[%s]" "$2"\n',
+    DESCRIPTORS: ('#!/bin/sh\n[ "$1" = /c ] || exit 1\n'
+                  'for fd in /proc/$$/fd/*; do [ "${fd##*/}" -gt 2 ] && readlink "$fd"; done |'
+                  ' grep -q "^pipe:" && printf "[an inherited pipe]"\n'
+                  'printf "[%s]" "$2"\n'),
 }
 # The user's own commands, in a directory of their own.
 USER_COMMANDS = "user-commands"
@@ -251,6 +258,11 @@ CASES = [
     Case("no COMSPEC, program copied away from its commands: the dialogue goes on",
          b"1\n402646.3\nq\n", 0, ends=MENU_PROMPT + b"\n", shows=(FROM_LAT_LINE,),
          twin=b"1\n402646.3\nq\n", twin_interpreter=RECORD, interpreter=AWAY),
+    # The pipe that wakes the program after a stop is its own: a screen
+    # command holding it could keep it open past the program's end.
+    Case("the screen commands get no descriptor of the program's but the console's",
+         WORKED_EXAMPLE, 0, ends=QUIT_END, twin=WORKED_EXAMPLE, twin_interpreter=RECORD,
+         interpreter=DESCRIPTORS),
     # The system call cannot run a command at all when it cannot wait for it.
     Case("no COMSPEC, SIGCHLD ignored: the failed command service ends the run",
          b"q\n", 12, (b'the system command service could not run "kor_scrn"',

@@ -12,15 +12,22 @@ answer never writes past row 24: a key whose echo would go further rings
 the bell instead, and so does a reprint that would. The terminal's
 settings, changed by another program while the program waits, are set
 again before the next key; and a job brought to the front by a shell's fg
-without a continuation reads in the program's own mode.
+without a continuation reads in the program's own mode. Under dash, which
+puts back no settings of its own: a second Ctrl-Z after fg puts the
+terminal back as the first did, SIGINT from another process shows no ^C,
+the program ends by SIGPIPE when its output is cut off, a line typed for
+the shell during the closing cls reaches it, and with SIGHUP ignored a
+hung-up terminal ends the run with status 12, without a spin.
 
 Usage: impatient_typing_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
 """
 
 import os
+import re
 import shutil
 import signal
 import sys
+import fcntl
 import tempfile
 import termios
 import time
@@ -43,13 +50,19 @@ LAT_PROMPT = FIELDS[1].prompt
 BELL = b"\x07"
 # The rows an answer may take: the prompt's row and the two below it.
 ANSWER_ROWS = 3
-# Waits 0.6 s before it runs "home", so that a key lands while it runs.
-SLOW_HOME = '#!/bin/sh\nsleep 0.6\nexec "$(dirname "$0")/home.real"\n'
+# Waits 0.6 s before it runs the screen command, so that a key lands while
+# it runs.
+SLOW_COMMAND = '#!/bin/sh\nsleep 0.6\nexec "$(dirname "$0")/{command}.real"\n'
 SLOW_INTERPRETER = '#!/bin/sh\n[ "$2" = home ] && sleep 0.6\nexec "$2"\n'
 # Ends itself by a signal at "home" once the file named in the script
 # exists, as a screen command that the interrupt key alone reached would end.
 SIGNALLED_INTERPRETER = ('#!/bin/sh\n[ "$2" = home ] && [ -e {now} ] && kill -{signal} $$\n'
                          'exec "$2"\n')
+# Linux's request to hang a terminal up, which Python's termios does not name.
+TIOCVHANGUP = 0x5437
+# The whole run's CPU time, far above what it needs even under the
+# sanitizers and far below what a wait that spins takes.
+HANG_UP_CPU_LIMIT_S = 4.0
 # Pressed once the slow command has begun.
 INTO_THE_COMMAND_S = 0.3
 
@@ -118,19 +131,24 @@ def keys_after_the_end(shell, directory):
 
 # Ctrl-C and Ctrl-\ while a screen command runs.
 
-def program_with_a_slow_home(korvale, directory):
-    """A copy of the program beside a copy of its screen commands whose
-    "home" is slow, found as the program finds its own."""
-    bin_directory = os.path.join(directory, "slow", "bin")
-    commands = os.path.join(directory, "slow", "libexec", "korvale")
+def program_with_a_slow_command(korvale, directory, command):
+    """A copy of the program beside a copy of its screen commands in which
+    `command` is slow, found as the program finds its own."""
+    tree = os.path.join(directory, f"slow-{command}")
+    bin_directory = os.path.join(tree, "bin")
+    commands = os.path.join(tree, "libexec", "korvale")
     os.makedirs(bin_directory, exist_ok=True)
     shutil.copytree(os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale"),
                     commands, dirs_exist_ok=True)
-    os.replace(os.path.join(commands, "home"), os.path.join(commands, "home.real"))
-    write_interpreter(os.path.join(commands, "home"), SLOW_HOME)
+    os.replace(os.path.join(commands, command), os.path.join(commands, command + ".real"))
+    write_interpreter(os.path.join(commands, command), SLOW_COMMAND.format(command=command))
     program = os.path.join(bin_directory, "korvale")
     shutil.copy2(korvale, program)
     return program
+
+
+def program_with_a_slow_home(korvale, directory):
+    return program_with_a_slow_command(korvale, directory, "home")
 
 
 def key_during_home(key):
@@ -341,6 +359,153 @@ def fg_without_a_continuation(shell):
     ]
 
 
+# Signals and the terminal's end, under dash, which puts back no settings
+# of its own: what the terminal is left in is what the program left.
+
+def settings_file(directory, name):
+    return os.path.join(directory, name)
+
+
+def save_settings(terminal, shell, directory, name):
+    type_command(terminal, shell, f"stty -g >{settings_file(directory, name)}")
+
+
+def check_same_settings(terminal, shell, directory):
+    """`stty -g` at the shell's prompt now, as it was before the program."""
+    save_settings(terminal, shell, directory, "after")
+    with open(settings_file(directory, "before")) as b, \
+            open(settings_file(directory, "after")) as a:
+        before, after = b.read().strip(), a.read().strip()
+    if after != before:
+        raise Failure(f"settings {after}, before {before}")
+
+
+def check_second_suspend(shell, directory):
+    """Ctrl-Z, fg, and Ctrl-Z again: the second stop puts the terminal back
+    as the first did, the handler still installed."""
+    def check(terminal):
+        save_settings(terminal, shell, directory, "before")
+        terminal.type_keys("korvale" + ENTER)
+        check_start_up(terminal)
+        for _ in range(2):
+            start = len(terminal.output())
+            terminal.press_suspend_key()
+            wait_for_shell(terminal, shell, start)
+            check_same_settings(terminal, shell, directory)
+            terminal.type_keys("fg" + ENTER)
+            wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+        start = len(terminal.output())
+        terminal.type_keys("q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
+def check_interrupt_from_a_process(shell, directory):
+    """SIGINT sent by another process ends the program as Ctrl-C does, but
+    shows no ^C: only a key typed at the terminal is echoed."""
+    def check(terminal):
+        save_settings(terminal, shell, directory, "before")
+        terminal.type_keys("korvale" + ENTER)
+        check_start_up(terminal)
+        start = len(terminal.output())
+        os.kill(korvale_pid(terminal), signal.SIGINT)
+        wait_for_shell(terminal, shell, start)
+        if b"^C" in terminal.output()[start:]:
+            raise Failure("^C shown for a signal no key sent")
+        check_same_settings(terminal, shell, directory)
+    return check
+
+
+def check_output_pipe_closed(shell, directory):
+    """korvale | head -c 100: the screen's output cut off, the program ends
+    by SIGPIPE with the terminal put back."""
+    def check(terminal):
+        save_settings(terminal, shell, directory, "before")
+        start = len(terminal.output())
+        terminal.type_keys("korvale | head -c 100" + ENTER)
+        wait_for_shell(terminal, shell, start)
+        check_same_settings(terminal, shell, directory)
+    return check
+
+
+def program_with_a_slow_cls(korvale, directory):
+    """A copy of the program beside its screen commands, "cls" slow."""
+    return program_with_a_slow_command(korvale, directory, "cls")
+
+
+def check_line_during_the_last_cls(shell, directory, program):
+    """q, then a line for the shell typed while the closing cls runs: the
+    settings go back without flushing it, and the shell runs it."""
+    def check(terminal):
+        record = os.path.join(directory, "typed-during-cls")
+        terminal.type_keys(program + ENTER)
+        check_start_up(terminal)
+        start = len(terminal.output())
+        terminal.type_keys("q" + ENTER)
+        time.sleep(INTO_THE_COMMAND_S)
+        terminal.type_keys(f"echo $? >{record}" + ENTER)
+        wait_until(lambda: os.path.exists(record) and open(record).read() == "0\n",
+                   "the shell to run the line typed during cls")
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
+def hang_up(terminal):
+    """Hangs the terminal up, as closing its window does; None where this
+    user may not."""
+    tty = os.open(terminal.tty_name(), os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        fcntl.ioctl(tty, TIOCVHANGUP)
+    except PermissionError:
+        return None
+    finally:
+        os.close(tty)
+    return True
+
+
+def check_hung_up_with_sighup_ignored(directory):
+    """SIGHUP ignored (nohup), the terminal hung up at the menu: the read
+    finds its end and the run ends with status 12 at once, without a spin."""
+    def check(terminal):
+        record = os.path.join(directory, "status-after-hang-up")
+        terminal.type_keys(f"(trap '' HUP; korvale; echo $? >{record}; times >>{record}) &"
+                           + ENTER)
+        wait_until(lambda: MENU_PROMPT.encode() in terminal.output() and output_still(terminal),
+                   "the program at its menu")
+        terminal.type_keys("fg" + ENTER)
+        time.sleep(0.5)
+        if hang_up(terminal) is None:
+            print("     (not run: this user may not hang a terminal up)")
+            return
+        wait_until(lambda: os.path.exists(record) and len(open(record).read().split()) >= 5,
+                   "the program to end")
+        status, _, _, children_user, children_system = open(record).read().split()[:5]
+        if status != str(12):
+            raise Failure(f"status {status} after the hang-up, expected 12")
+        cpu_s = sum(float(m) * 60 + float(s) for m, s in (
+            re.fullmatch(r"(\d+)m([\d.]+)s", t).groups() for t in (children_user, children_system)))
+        if cpu_s > HANG_UP_CPU_LIMIT_S:
+            raise Failure(f"{cpu_s:g} s of CPU time: a spin after the hang-up")
+    return check
+
+
+def signals_and_the_end(shell, directory, korvale):
+    return [
+        ("the shell's prompt", lambda terminal: wait_for_shell(terminal, shell, 0)),
+        ("Ctrl-Z, fg, Ctrl-Z: the terminal put back both times",
+         check_second_suspend(shell, directory)),
+        ("SIGINT from another process: no ^C, the terminal put back",
+         check_interrupt_from_a_process(shell, directory)),
+        ("korvale | head -c 100: SIGPIPE, the terminal put back",
+         check_output_pipe_closed(shell, directory)),
+        ("a line typed for the shell during the closing cls reaches the shell",
+         check_line_during_the_last_cls(shell, directory,
+                                        program_with_a_slow_cls(korvale, directory))),
+        ("SIGHUP ignored, the terminal hung up: status 12", check_hung_up_with_sighup_ignored(
+            directory)),
+    ]
+
+
 # (name, the terminal's program: "korvale" or a shell, the checks made from
 # the session's directory and the program's path).
 SESSIONS = [
@@ -353,6 +518,8 @@ SESSIONS = [
          SHELLS[name], directory, korvale))
     for name in ("dash", "bash")
 ] + [
+    ("signals and the terminal's end, under dash", "dash",
+     lambda directory, korvale: signals_and_the_end(SHELLS["dash"], directory, korvale)),
     ("Ctrl-Z where no stop can follow", "korvale",
      lambda directory, korvale: suspend_without_a_stop()),
     ("answers kept to rows 22 to 24", "korvale",
