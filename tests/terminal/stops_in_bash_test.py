@@ -58,6 +58,10 @@ ANSWERS = "1\n450000.0\nq\n"
 RUN_LIMIT_S = 10.0
 # Under the sanitizers the run itself takes over a second of CPU.
 CPU_LIMIT_S = 4.0
+# Clock ticks (of 10 ms) that ten looks for the front may take in a second,
+# under the sanitizers on a loaded machine: a look takes well under a
+# millisecond, but a tick is counted whole.
+BACKGROUND_LOOK_TICKS = 2
 
 
 def write_interpreter(path, script):
@@ -416,8 +420,10 @@ def idle_with_sigttou_ignored():
 def check_bg_idle_then_fg(positions, prompt):
     """At an idle prompt with SIGTTIN ignored, so that a read in the
     background cannot stop the program: the suspend key, bg; the program
-    waits for the front without a byte written and without using CPU
-    time, and fg draws it once."""
+    waits for the front without a byte written, looking for it ten times a
+    second, which takes at most BACKGROUND_LOOK_TICKS of CPU time in a
+    second where a wait that spins would take them all, and fg draws it
+    once."""
     def check(terminal):
         suspend(terminal)
         start = len(terminal.output())
@@ -426,7 +432,8 @@ def check_bg_idle_then_fg(positions, prompt):
         time.sleep(1.0)
         after = job_processes(terminal)
         check_nothing_from_the_program(since(terminal, start))
-        if [p[2] for p in after.values()] != [p[2] for p in before.values()]:
+        used = [a[2] - b[2] for a, b in zip(after.values(), before.values())]
+        if len(after) != len(before) or max(used, default=0) > BACKGROUND_LOOK_TICKS:
             raise Failure(f"CPU used in the background: {describe(before)}, then "
                           f"{describe(after)}")
         check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
