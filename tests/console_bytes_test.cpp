@@ -297,8 +297,11 @@ TEST_F(TerminalStandardInput, KeysBehindTheLastLineReadStayInTheTerminalsQueue) 
         type("q\necho behind\n");
         EXPECT_EQ(line(input), "q\n");
     }
+    // They were typed before the line was read, so they are there at once.
     std::string next(64, '\0');
-    const ssize_t got = read(STDIN_FILENO, next.data(), next.size());
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    const ssize_t got =
+        poll(&ready, 1, 0) == 1 ? read(STDIN_FILENO, next.data(), next.size()) : 0;
     next.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     EXPECT_EQ(next, "echo behind\n");
 }
