@@ -300,8 +300,7 @@ TEST_F(TerminalStandardInput, KeysBehindTheLastLineReadStayInTheTerminalsQueue) 
     // They were typed before the line was read, so they are there at once.
     std::string next(64, '\0');
     pollfd ready{STDIN_FILENO, POLLIN, 0};
-    const ssize_t got =
-        poll(&ready, 1, 0) == 1 ? read(STDIN_FILENO, next.data(), next.size()) : 0;
+    const ssize_t got = poll(&ready, 1, 0) == 1 ? read(STDIN_FILENO, next.data(), next.size()) : 0;
     next.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     EXPECT_EQ(next, "echo behind\n");
 }
