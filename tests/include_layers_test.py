@@ -4,9 +4,14 @@ its own headers and those of the modules below it, so that each library
 can be built and tested with what lies under it alone. The programs (the
 main routine and the four screen commands) are on top.
 
+A file in a directory that no level names has no place in the order, so it
+is reported too, whatever it includes: a new module is given its level
+here first.
+
 It first plants includes that break the rule in a stand-in tree (one that
-points up from a source, one that points up from a header, one between two
-modules of one level) and expects each to be reported, and the includes
+points up from a source, one that points up from a header written with
+blanks around the #, one between two modules of one level, and a file of a
+module no level names) and expects each to be reported, and the includes
 that keep it not, so that a check that finds nothing is not taken for a
 tree without faults.
 
@@ -29,6 +34,9 @@ LEVELS = [
 ]
 LEVEL_OF = {module: level for level, modules in enumerate(LEVELS) for module in modules}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# What is reported of a file of a module that no level names, in the place
+# of an include.
+NO_LEVEL = "(a module that no level names)"
 
 
 def module_of(relative_path):
@@ -39,7 +47,8 @@ def module_of(relative_path):
 
 def includes_pointing_up(source_directory):
     """Every (file, included path) in `source_directory` whose include names
-    a module at the same level or above the file's own."""
+    a module at the same level or above the file's own, and (file, NO_LEVEL)
+    for each file of a module that no level names."""
     faults = []
     for directory, _, names in os.walk(source_directory):
         for name in sorted(names):
@@ -49,7 +58,7 @@ def includes_pointing_up(source_directory):
             relative = os.path.relpath(path, source_directory).replace(os.sep, "/")
             own = module_of(relative)
             if own not in LEVEL_OF:
-                faults.append((relative, "(a file in no known module)"))
+                faults.append((relative, NO_LEVEL))
                 continue
             with open(path, encoding="utf-8") as f:
                 text = f.read()
@@ -62,37 +71,47 @@ def includes_pointing_up(source_directory):
     return sorted(faults)
 
 
-# The stand-in tree: each file with its one include, and whether the check
-# must report it.
+def described(relative, included):
+    if included == NO_LEVEL:
+        return f"{relative} is in src/{module_of(relative)}/, a module that no level names"
+    return f"{relative} includes {included}"
+
+
+# The stand-in tree: each file with its text, and what the check must report
+# of it: nothing (None), the include that breaks the rule, or NO_LEVEL.
 PLANTED = [
-    ("common/types.h", "#pragma once\n", False),
-    ("geodesy/geodesy.h", '#include "common/types.h"\n', False),
-    ("geodesy/geodesy.cpp", '#include "geodesy/geodesy.h"\n', False),
+    ("common/types.h", "#pragma once\n", None),
+    ("geodesy/geodesy.h", '#include "common/types.h"\n', None),
+    ("geodesy/geodesy.cpp", '#include "geodesy/geodesy.h"\n', None),
     # Up from a source, as the console layer once included a platform header.
-    ("screen/console.cpp", '#include "platform/posix/foreground.h"\n', True),
-    ("platform/posix/foreground.h", '#include "screen/console.h"\n', False),
+    ("screen/console.cpp", '#include "platform/posix/foreground.h"\n',
+     "platform/posix/foreground.h"),
+    ("platform/posix/foreground.h", '#include "screen/console.h"\n', None),
     # Beside it: geodesy and screen are one level.
-    ("geodesy/distance.cpp", '#include "screen/screen.h"\n', True),
-    # Up from a header.
-    ("entry/entry.h", '#include "dialogue/dialogue.h"\n', True),
+    ("geodesy/distance.cpp", '#include "screen/screen.h"\n', "screen/screen.h"),
+    # Up from a header, after another include, in a conditional and with
+    # blanks on both sides of the #, as a preprocessor reads it.
+    ("entry/entry.h", '#include "common/types.h"\n#ifdef ENTRY_DIALOGUE\n'
+     '  #  include "dialogue/dialogue.h"\n#endif\n', "dialogue/dialogue.h"),
+    # A new module that no level names yet, which includes from the top.
+    ("network/session.cpp", '#include "dialogue/dialogue.h"\n', NO_LEVEL),
 ]
 
 
 def planted_faults_missed():
-    """The planted includes that the check does not report as they are,
-    and those it reports that keep the rule."""
+    """The planted faults that the check does not report as they are, and
+    what it reports that keeps the rule."""
     with tempfile.TemporaryDirectory(prefix="korvale-layers.") as tree:
         for relative, text, _ in PLANTED:
             path = os.path.join(tree, relative)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-        found = includes_pointing_up(tree)
-    wanted = sorted((relative, INCLUDE.search(text).group(1))
-                    for relative, text, fault in PLANTED if fault)
-    return [f"{relative} includes {included}: "
+        found = set(includes_pointing_up(tree))
+    wanted = {(relative, reported) for relative, _, reported in PLANTED if reported}
+    return [described(relative, included) + ": "
             + ("missed" if (relative, included) in wanted else "reported, but keeps the rule")
-            for relative, included in sorted(set(wanted) ^ set(found))]
+            for relative, included in sorted(wanted ^ found)]
 
 
 def main():
@@ -105,7 +124,10 @@ def main():
         return 1
     faults = includes_pointing_up(sys.argv[1])
     for relative, included in faults:
-        print(f"FAIL {relative} includes {included}, which is not below it")
+        if included == NO_LEVEL:
+            print(f"FAIL {described(relative, included)}: give it a level in LEVELS")
+        else:
+            print(f"FAIL {described(relative, included)}, which is not below it")
     print(f"{1 if not faults else 0} passed, {1 if faults else 0} failed")
     return 1 if faults else 0
 

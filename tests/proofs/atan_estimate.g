@@ -2,10 +2,13 @@
 # (src/geodesy/correctly_rounded.cpp) is at most atan2_relative_error_bound,
 # for the quotients q = a/b whose table point c = j/256 lies in one group of
 # table points; the result as atan(a/b) and as pi/2 - atan(a/b) (swapped).
-# run_proofs.py fills in the group (@...@ below) from the table in
-# src/geodesy/correctly_rounded_tables.h and the bound read from the source,
-# and refuses to run when the code has changed since this script was written
-# for it (the digests below).
+# run_proofs.py fills in the group (@...@ below): its points, the q that the
+# code takes to them (from half a step below the first point, where
+# nearest_integer begins to round up to it, to the last q below half a step
+# above the last), their entries from the table in
+# src/geodesy/correctly_rounded_tables.h, and the bound read from the source;
+# and it refuses to run when the code has changed since this script was
+# written for it (the digests below).
 #
 # code digest: estimate_atan e61117ef151709c7
 # code digest: two_sum c0ee84140fd25973

@@ -11,7 +11,9 @@ and its tables from src/geodesy. `match` fails when the proofs no longer
 describe the code, and so does every proof before Gappa runs: each script
 holds a digest of the functions it models, which must match their code (its
 comments and spacing aside), so a change to a fast path needs its proof
-changed with it; and the proofs must cover every point of the code's tables.
+changed with it; the proofs must cover every point of the code's tables; and
+each group of atan table points is proved for every q the code takes to it,
+from the lowest to the highest, as the code's grouping (modelled here) says.
 The bound a proof establishes is the constant of correctly_rounded.cpp that
 PROOFS names, so a bound made tighter than Gappa can prove fails. --measure
 asks Gappa for the tightest bound it finds instead; --print writes the script
@@ -20,6 +22,7 @@ proved by a test of its own.
 """
 
 import hashlib
+import math
 import pathlib
 import re
 import subprocess
@@ -55,6 +58,23 @@ PROOFS = {
 # atan q = q itself, proved binade by binade; the rest in one piece. Together
 # they must cover atan_table exactly.
 ATAN_GROUPS = {"0": (0, 0), "1-256": (1, 256)}
+
+# The quotients q = a/b that reach estimate_atan: at least 2^-61 (a smaller
+# one takes another path) and at most 1 (a <= b).
+ATAN_Q_MIN, ATAN_Q_MAX = 2.0**-61, 1.0
+
+# estimate_atan takes q to table point j = nearest_integer(q * scale), the
+# scale read from its code. The runner models nearest_integer to find the q
+# of each group, and records the digest of the code it models, as the
+# scripts do.
+GROUPING = "nearest_integer"
+GROUPING_DIGEST = "c32b48433e1ca251"
+
+
+def nearest_integer(scaled):
+    """The code's nearest_integer: a half rounds up."""
+    below = int(scaled)
+    return below + 1 if scaled - below >= 0.5 else below
 
 # What the cos script assumes of every entry of cos_sin_table, cos and sin
 # alike: |hi| <= TABLE_HI_MAX and |lo| <= TABLE_LO_MAX.
@@ -147,6 +167,12 @@ def uncovered_table_points(source_dir, which):
         size = len(atan_table(source_dir))
         missing, beyond = points_left_out(ATAN_GROUPS, size)
         messages = []
+        scale = atan_scale(source_dir)
+        lowest, highest = (nearest_integer(q * scale) for q in (ATAN_Q_MIN, ATAN_Q_MAX))
+        if (lowest, highest) != (0, size - 1):
+            messages.append(f"estimate_atan takes q = {ATAN_Q_MIN.hex()} to {ATAN_Q_MAX.hex()} "
+                            f"to table points j = {lowest} to {highest}, but atan_table[{size}] "
+                            f"holds j = 0 to {size - 1}.")
         if missing:
             messages.append(f"The atan proofs leave out table points j = {missing} of "
                             f"atan_table[{size}]: ATAN_GROUPS must cover them all.")
@@ -163,10 +189,81 @@ def uncovered_table_points(source_dir, which):
     return []
 
 
+def atan_scale(source_dir):
+    """The scale of q whose nearest integer is the table point, as
+    estimate_atan writes it."""
+    body = function_body(read(source_dir, CODE), "estimate_atan")
+    match = re.search(GROUPING + r"\(q \* ([0-9.]+)\)", body)
+    if not match:
+        fail(f"estimate_atan in {CODE} takes its table point otherwise than as "
+             f"{GROUPING}(q * scale): the atan proofs' groups of q are unknown.")
+    return float(match.group(1))
+
+
+def group_q_range(scale, first, last):
+    """The lowest and the highest q that the code takes to table points
+    first to last: from half a step below the first point, a half rounding
+    up, to the last double below half a step above the last."""
+    low = ATAN_Q_MIN if first == 0 else (first - 0.5) / scale
+    high = min(ATAN_Q_MAX, math.nextafter((last + 0.5) / scale, 0.0))
+    return low, high
+
+
+def q_range_errors(scale, first, last, low, high):
+    """Why [low, high] is not the range of the q that the code takes to
+    table points first to last: an end beyond the path or taken to another
+    point, or a q next to an end that is outside the range but taken to a
+    point of the group."""
+    def point(q):
+        return nearest_integer(q * scale)
+
+    def outside(end, q):
+        if not ATAN_Q_MIN <= q <= ATAN_Q_MAX:
+            return (f"it {end} at q = {q.hex()}, beyond the q of the path, "
+                    f"{ATAN_Q_MIN.hex()} to {ATAN_Q_MAX.hex()}")
+        if not first <= point(q) <= last:
+            return f"it {end} at q = {q.hex()}, which the code takes to j = {point(q)}"
+        return None
+
+    def left_out(end, q, next_q):
+        if ATAN_Q_MIN <= next_q <= ATAN_Q_MAX and first <= point(next_q) <= last:
+            return (f"it {end} at q = {q.hex()}, and leaves out q = {next_q.hex()}, which the "
+                    f"code takes to j = {point(next_q)}")
+        return None
+
+    errors = [outside("begins", low) or left_out("begins", low, math.nextafter(low, 0.0)),
+              outside("ends", high) or left_out("ends", high, math.nextafter(high, math.inf))]
+    return [error for error in errors if error]
+
+
+def atan_q_ranges_left_out(source_dir, groups):
+    """A message for each group of `groups` whose proof is not given the q
+    that the code takes to its points, and one when the code's grouping has
+    changed since the runner's model of it was written."""
+    new = digest(source_dir, GROUPING)
+    if new != GROUPING_DIGEST:
+        return [f"run_proofs.py: {GROUPING} has changed since the runner's model of it was "
+                f"written (digest {GROUPING_DIGEST}, now {new}). Bring nearest_integer of "
+                f"run_proofs.py in line with the code, then record the new digest in "
+                f"GROUPING_DIGEST."]
+    scale = atan_scale(source_dir)
+    messages = []
+    for group, (first, last) in groups.items():
+        values = atan_group_values(source_dir, first, last)
+        low, high = values["Q_LOW"], values["Q_HIGH"]
+        messages += [f"The atan proof of table points {group} is not given every q the code "
+                     f"takes to them: {error}." for error in
+                     q_range_errors(scale, first, last, low, high)]
+    return messages
+
+
 def mismatches(source_dir, which):
     """How proof `which` no longer describes the code."""
-    return (stale_digests(source_dir, PROOFS[which].script)
-            + uncovered_table_points(source_dir, which))
+    problems = (stale_digests(source_dir, PROOFS[which].script)
+                + uncovered_table_points(source_dir, which))
+    if which == "atan":
+        problems += atan_q_ranges_left_out(source_dir, ATAN_GROUPS)
+    return problems
 
 
 def bound(source_dir, name):
@@ -186,24 +283,29 @@ def half_pi(source_dir):
     return match.group(1), match.group(2)
 
 
-def atan_group(source_dir, group):
-    first, last = ATAN_GROUPS[group]
+def atan_group_values(source_dir, first, last):
+    """The numbers that the proof of table points first to last assumes:
+    its table points, the q the code takes to them, and their entries."""
     entries = atan_table(source_dir)[first:last + 1]
-    c_low, c_high = first / 256, last / 256
-    values = {
-        "C_LOW": c_low,
-        "C_HIGH": c_high,
-        # q = a/b is at least 2^-61 on this path, at most 1, and j is the
-        # integer nearest 256 q.
-        "Q_LOW": max(2.0**-61, c_low - 1 / 512),
-        "Q_HIGH": min(1.0, c_high + 1 / 512),
+    scale = atan_scale(source_dir)
+    q_low, q_high = group_q_range(scale, first, last)
+    return {
+        "C_LOW": first / scale,
+        "C_HIGH": last / scale,
+        "Q_LOW": q_low,
+        "Q_HIGH": q_high,
         "A_HI_LOW": min(hi for hi, _ in entries),
         "A_HI_HIGH": max(hi for hi, _ in entries),
         "A_LO_MAX": max(abs(lo) for _, lo in entries),
         # atan 0 = 0 is exact.
         "TABLE_ERROR": 0.0 if last == 0 else 2.0**-108,
     }
-    text = {key: value.hex() for key, value in values.items()}
+
+
+def atan_group(source_dir, group):
+    first, last = ATAN_GROUPS[group]
+    text = {key: value.hex()
+            for key, value in atan_group_values(source_dir, first, last).items()}
     cuts = ""
     if first == 0:
         # atan q = q (1 - q^2/3 ...): the error scales with q, and Gappa

@@ -15,6 +15,7 @@ Usage: run_proofs_test.py             (the cases that need no Gappa)
 
 import math
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -105,6 +106,14 @@ class Tree:
     def edit(self, path, old, new):
         self.write(path, replace_once(self.read(path), old, new))
 
+    def record_digest(self, name):
+        """Records the digest of function `name` as it now is in the atan
+        script, as after a proof brought in line with the code."""
+        script = f"{run_proofs.SCRIPTS}/atan_estimate.g"
+        new = run_proofs.digest(pathlib.Path(self.path), name)
+        self.write(script, re.sub(rf"^# code digest: {name} \w+$", f"# code digest: {name} {new}",
+                                  self.read(script), flags=re.M))
+
     def run(self, *arguments):
         """The runner's exit status, output and error output on this tree."""
         run = subprocess.run([sys.executable, RUNNER, self.path, *arguments],
@@ -168,6 +177,78 @@ def case_the_atan_groups_are_given_their_own_table_entries():
                               printed)
             expect(f"the table entries the atan proof of points {group} assumes",
                    found and found.groups(), values)
+
+
+def case_each_atan_group_is_given_every_q_the_code_takes_to_it():
+    """The code takes q to the table point j nearest 256 q, a half rounding
+    up: the proof of points first to last must hold from half a step below
+    the first, where the code begins to take q to it, to the last double
+    below half a step above the last (or the ends of the path, 2^-61 and
+    1). A range that begins or ends a double or more inside that leaves q
+    unproved; one beyond it assumes a table point the code does not take."""
+    below, above = (lambda q: math.nextafter(q, 0)), (lambda q: math.nextafter(q, 2))
+    ranges = {"0": (2.0**-61, below(2.0**-9)), "1-256": (2.0**-9, 1.0)}
+    with tempfile.TemporaryDirectory() as work:
+        tree = Tree(work, "tree")
+        for group, wanted in ranges.items():
+            printed = expect_passes(f"atan {group} --print", tree.run("atan", group, "--print"))
+            found = re.search(r"q in \[(\S+), (\S+)\];", printed)
+            expect(f"the q the atan proof of points {group} is given",
+                   found and tuple(float.fromhex(q) for q in found.groups()), wanted)
+
+    # (what, group, its q range, what the check must say; nothing for a
+    # range that is right).
+    planted = [
+        ("points 1-256 as the code takes them", "1-256", ranges["1-256"], None),
+        ("point 0 as the code takes it", "0", ranges["0"], None),
+        ("points 1-256 from half a step high", "1-256", (2.0**-8, 1.0),
+         "it begins at q = 0x1.0000000000000p-8, and leaves out q = 0x1.fffffffffffffp-9, "
+         "which the code takes to j = 1"),
+        ("points 1-256 from one double high", "1-256", (above(2.0**-9), 1.0),
+         "and leaves out q = 0x1.0000000000000p-9, which the code takes to j = 1"),
+        ("points 1-256 from one double low", "1-256", (below(2.0**-9), 1.0),
+         "it begins at q = 0x1.fffffffffffffp-10, which the code takes to j = 0"),
+        ("points 1-256 to one double below 1", "1-256", (2.0**-9, below(1.0)),
+         "and leaves out q = 0x1.0000000000000p+0, which the code takes to j = 256"),
+        ("points 1-256 beyond 1", "1-256", (2.0**-9, above(1.0)),
+         "it ends at q = 0x1.0000000000001p+0, beyond the q of the path"),
+        ("point 0 to half a step", "0", (2.0**-61, 2.0**-9),
+         "it ends at q = 0x1.0000000000000p-9, which the code takes to j = 1"),
+        ("point 0 to a quarter step", "0", (2.0**-61, 2.0**-10),
+         "it ends at q = 0x1.0000000000000p-10, and leaves out q = 0x1.0000000000001p-10, "
+         "which the code takes to j = 0"),
+        ("point 0 from above the path's least q", "0", (2.0**-60, ranges["0"][1]),
+         "it begins at q = 0x1.0000000000000p-60, and leaves out q = 0x1.fffffffffffffp-61"),
+        ("point 0 from below the path's least q", "0", (2.0**-62, ranges["0"][1]),
+         "it begins at q = 0x1.0000000000000p-62, beyond the q of the path"),
+    ]
+    for what, group, (low, high), message in planted:
+        errors = run_proofs.q_range_errors(256.0, *run_proofs.ATAN_GROUPS[group], low, high)
+        if message is None:
+            expect(f"what the check finds in {what}", errors, [])
+        elif not any(message in error for error in errors):
+            raise Failure(f"the check of {what}: expected {message!r}, found {errors!r}")
+
+    # The code's own grouping, read from it: its scale, the points it takes
+    # against the table, and its rounding against the runner's model of it.
+    grouping = "nearest_integer(q * 256.0)"
+    changes = [
+        ("q taken to the nearest of 512 points to 1", grouping, "nearest_integer(q * 512.0)",
+         "estimate_atan takes q = 0x1.0000000000000p-61 to 0x1.0000000000000p+0 to table "
+         "points j = 0 to 512, but atan_table[257] holds j = 0 to 256"),
+        ("q taken to the table point below it", grouping, "static_cast<int>(q * 256.0)",
+         "takes its table point otherwise than as nearest_integer(q * scale)"),
+        ("a half rounded down", "scaled - below >= 0.5", "scaled - below > 0.5",
+         "nearest_integer has changed since the runner's model of it was written"),
+    ]
+    with tempfile.TemporaryDirectory() as work:
+        for number, (what, old, new, message) in enumerate(changes):
+            tree = Tree(work, str(number))
+            tree.edit(CODE, old, new)
+            for name in ("estimate_atan", "nearest_integer"):
+                tree.record_digest(name)
+            expect_fails(f"match, {what}", tree.run("match"), message)
+            expect_fails(f"the atan proof, {what}", tree.proof("atan", "--print"), message)
 
 
 def case_a_proof_fails_unless_gappa_proves_it():
@@ -332,6 +413,7 @@ def case_a_hint_that_is_not_an_identity_fails():
 WITHOUT_GAPPA = [case_the_fixture_tree_matches_its_proofs,
                  case_each_proof_reads_its_own_constant,
                  case_the_atan_groups_are_given_their_own_table_entries,
+                 case_each_atan_group_is_given_every_q_the_code_takes_to_it,
                  case_a_proof_fails_unless_gappa_proves_it,
                  case_a_stale_digest_fails_whichever_of_its_scripts_digests_it_is,
                  case_a_script_that_records_no_digest_fails,

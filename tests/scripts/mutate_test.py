@@ -8,11 +8,14 @@ survives, one that does not build, one that applies to the working tree but
 not to HEAD, a test pattern that names no test, a suite that fails without
 any mutant (twice: one that fails once is run again, and the run goes on),
 a mutant marked equivalent but killed (again when its failed tests run once
-more: a kill that does not come again leaves the mark standing). It also checks that a survivor of its own tests goes through
-the whole suite, that a kill by a timeout is told apart, that mutants of a
-list marked "one at a time" never run beside another, that --jobs 1 builds
-and tests one job at a time, that --only and --changed pick the mutants
-they should, and that the working tree is left as it was.
+more: a kill that does not come again leaves the mark standing), by its own
+tests or by the whole suite, or by a test that stalls, which is stopped
+again when it runs once more. It also checks that a survivor of its own
+tests goes through the whole suite, that a kill by a timeout is told apart,
+that mutants of a list marked "one at a time" never run beside another,
+that --jobs 1 builds and tests one job at a time, that --only and --changed
+pick the mutants they should (--changed those of the branch's own commits,
+on a branch behind main too), and that the working tree is left as it was.
 
 Usage: mutate_test.py REPOSITORY
 """
@@ -58,6 +61,7 @@ inline int smaller(int a, int b) { return a < b ? a : b; }
 // Nothing tests it: a slip here survives.
 inline int larger(int a, int b) { return a > b ? a : b; }
 // loop
+// stall
 // probe one
 // probe two
 // probe three
@@ -77,7 +81,9 @@ int main() { return smaller(2, 3) == 2 && add(1, 1) == 2 ? 0 : 1; }
 # Fails when told to, as a broken suite does, or only the first time (told
 # to, or under the mutant that swaps a + b), as a test that fails now and
 # then; loops under the mutant that marks its line in adds.h, as a slip can
-# make a test loop.
+# make a test loop; and under the one that marks the stall line, takes far
+# longer than a test may, but ends and passes: a run that waited for it
+# instead of stopping it would take the mutant for one that survives.
 LOOPS = """\
 #!/bin/sh
 test -z "$STANDIN_BROKEN" || exit 1
@@ -90,6 +96,7 @@ if grep -q 'b + a' adds.h && test ! -e "$PROBE_DIR/flaked-suite"; then
   exit 1
 fi
 grep -q 'loop!' adds.h && exec sleep 600
+grep -q 'stall!' adds.h && exec sleep 40
 exit 0
 """
 
@@ -399,8 +406,30 @@ def run_cases(stand_in):
                "when run again)", "\nequivalent (2):\n")
 
     def equivalent_but_killed_fails():
-        stand_in.lists(a=KILLED.replace("slip:", "equivalent: claimed wrongly\nslip:"))
-        expect(*stand_in.mutate(), 1, "marked equivalent, but killed by adds")
+        # Killed by its own tests; and by the whole suite after its own
+        # command passed, a kill that is run again as the suite's test that
+        # failed, not as the command.
+        wrongly = "equivalent: claimed wrongly\nslip:"
+        stand_in.lists(a=KILLED.replace("slip:", wrongly)
+                       + KILLED_BY_THE_SUITE.replace("slip:", wrongly).replace(
+                           "tests: ctest ^adds$", 'tests: run "$BUILD/adds_test"'))
+        expect(*stand_in.mutate(), 1, "add-subtracts: marked equivalent, but killed by adds (",
+               "smaller-swapped: marked equivalent, but killed by smaller (",
+               "\nequivalent (2):\n", unwanted=("survived as expected",))
+
+    def equivalent_killed_by_a_stall_is_stopped_again():
+        # The first run of its tests is stopped, and so must be the second:
+        # a run that waited would see them pass, after far longer than a
+        # test may take, and take the mark for right.
+        wrongly = "equivalent: claimed wrongly\n"
+        stand_in.lists(a=mutant("stalls-in-ctest", "// stall", "// stall!",
+                                tests="ctest ^loops$", extra=wrongly)
+                       + mutant("stalls-in-command", "// stall", "// stall!",
+                                tests="run sh loops.sh", extra=wrongly))
+        expect(*stand_in.mutate("--min-timeout", "3"), 1,
+               "stalls-in-ctest: marked equivalent, but killed by a timeout of loops (timeout) (",
+               "stalls-in-command: marked equivalent, but killed by a timeout of run sh loops.sh "
+               "(timeout) (", unwanted=("survived as expected",))
 
     def applying_to_the_working_tree_only_fails():
         stand_in.lists(a=mutant("uncommitted", "// probe one!", "// probe one"))
@@ -451,6 +480,7 @@ def run_cases(stand_in):
         stand_in.lists(a=KILLED + mutant("test-inverted", "== 5 &&", "!= 5 &&",
                                          file="adds_test.cpp"))
         test_path = os.path.join(stand_in.root, "adds_test.cpp")
+        main_before = stand_in.git("rev-parse", "main").strip()
         stand_in.git("checkout", "--quiet", "-b", "work")
         try:
             with open(os.path.join(stand_in.root, "adds.h"), "a", encoding="utf-8") as f:
@@ -466,9 +496,22 @@ def run_cases(stand_in):
             expect(*stand_in.mutate("--changed=HEAD~1"), 0,
                    "no mutants of the files that the commits since HEAD~1 (",
                    "change: notes.txt", unwanted=("[1/",))
+            write(test_path, ADDS_TEST)
+            # main goes on after the branch began, with a change to a file
+            # that has mutants: the branch, behind it now, has not changed
+            # that file, and its own change is still the one that counts.
+            stand_in.git("checkout", "--quiet", "main")
+            write(test_path, ADDS_TEST + "// changed on main after the branch began\n")
+            stand_in.commit("adds_test changed on main", "adds_test.cpp")
+            stand_in.git("checkout", "--quiet", "work")
+            expect(*stand_in.mutate("--changed"), 0,
+                   f"the mutants of the files that the commits since main ({main_before[:12]}) "
+                   "change: adds.h\n", "[1/1] add-subtracts: killed by adds (",
+                   unwanted=("test-inverted", "adds_test.cpp"))
         finally:
             write(test_path, ADDS_TEST)
             stand_in.git("checkout", "--quiet", "main")
+            stand_in.git("reset", "--quiet", "--hard", main_before)
             stand_in.git("branch", "--quiet", "-D", "work")
 
     return [
@@ -478,7 +521,10 @@ def run_cases(stand_in):
         ("a run with every mutant killed or equivalent passes", all_killed_or_equivalent_passes),
         ("a suite or command that fails once without a mutant is run again, and the run goes "
          "on", a_first_failure_without_a_mutant_is_run_again),
-        ("a mutant marked equivalent that is killed fails the run", equivalent_but_killed_fails),
+        ("a mutant marked equivalent that is killed, by its own tests or by the whole suite, "
+         "fails the run", equivalent_but_killed_fails),
+        ("the tests that killed a mutant marked equivalent by a timeout are stopped again "
+         "when they run once more", equivalent_killed_by_a_stall_is_stopped_again),
         ("a mutant marked equivalent whose kill does not come again when its tests run once "
          "more survives as expected", equivalent_killed_once_survives),
         ("a mutant that applies to the working tree but not to HEAD fails the run",
@@ -487,8 +533,8 @@ def run_cases(stand_in):
         ("--jobs 1 builds and tests one job at a time, --only runs the mutants named, "
          "a mutant's tests stop at the first failing, and --keep keeps the clones",
          one_job_only_named_and_kept),
-        ("--changed runs the mutants of the files the commits since REV change",
-         changed_files_pick_the_mutants),
+        ("--changed runs the mutants of the files the commits since REV change, from the "
+         "merge base on a branch that main has gone on from", changed_files_pick_the_mutants),
     ] + refusals(stand_in)
 
 
