@@ -4,16 +4,19 @@ Wine gives it a Windows console. The program runs its real screen commands
 through Wine's cmd (the Console API programs, and cmd's own cls), so it must
 show what the Linux build shows in a terminal: at 80x25, all 25 rows and
 the cursor at every prompt of a worked example, and a cleared screen after
-q. Two more runs: Ctrl-Z and Enter at the menu end the input, and a console
-window of 78x25 gets only the line about its size. Last, the console window
-shrinks to 80x22 mid-session and grows back, and one Enter must bring back
-the whole screen. Wine's console does not follow a change of the terminal's
-size, so the window is changed through the Console API, by a stand-in for
-clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree. And cls.exe,
-which cmd never runs in place of its own cls, is run by its full path over
-a console full of text; with ComSpec set to nothing (BLANK_INTERPRETER_EXE
-runs the program so) no screen command runs; and with the program's output
+q. More runs: Ctrl-Z and Enter at the menu end the input; a console window
+of 78x25 gets only the line about its size; in a window of 80x30 over a
+larger buffer the screen keeps to the window's first 25 rows. The console
+window shrinks to 80x22 mid-session and grows back, and one Enter must bring
+back the whole screen. Wine's console does not follow a change of the
+terminal's size, so the window is changed through the Console API, by a
+stand-in for clrcmd (RESIZING_CLRCMD_EXE) in a copy of the program's tree.
+And cls.exe, which cmd never runs in place of its own cls, is run by its
+full path over a console full of text; with ComSpec set to nothing, with
+PATH set or unset, no screen command runs; and with the program's output
 redirected to a file the screen commands still clear the console.
+LAUNCHER_EXE runs the program with the environment or the screen buffer
+that Wine and cmd cannot give it.
 
 A terminal shows only the console's window, and Wine's console starts with
 a buffer exactly as large: so each screen command is also run by a probe
@@ -24,7 +27,7 @@ of the buffer, the colours of its cells and the cursor.
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
 
-Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE BLANK_INTERPRETER_EXE
+Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE LAUNCHER_EXE
 """
 
 import os
@@ -104,6 +107,33 @@ def run_cls(terminal):
     yield "cls.exe over rows of text: a blank screen, status 0"
 
 
+def line_about_the_size(terminal):
+    """The line about the window's size once the program has written it
+    whole, or None."""
+    first = terminal.rows()[0]
+    return first if first.startswith("Window ") and first.endswith("q quits:") else None
+
+
+def wait_for_the_first_screen(terminal):
+    """Waits for the menu prompt or the line about the size, whichever the
+    program writes: a program that misreads the window's size fails the
+    step at once, rather than after the wait for a screen that never
+    comes."""
+    wait_until(lambda: line_about_the_size(terminal)
+               or any(row.startswith(MENU_PROMPT.rstrip()) for row in terminal.rows())
+               or terminal.exit_status() is not None, "the menu prompt")
+
+
+def check_start_up(terminal):
+    """The start-up screen, in a window of 80x25 as the program must find
+    it."""
+    wait_for_the_first_screen(terminal)
+    if line_about_the_size(terminal):
+        raise Failure(f"the program took the window of {terminal.size()} for too small: "
+                      f"{line_about_the_size(terminal)!r}")
+    dialogue.check_start_up(terminal)
+
+
 def example_steps():
     """Example 8 entered through the menu. Every step changes the screen, so
     the expected screen can only show once the program has taken the answer:
@@ -125,7 +155,7 @@ def example_steps():
 
 def run_example(terminal):
     """The start-up screen, an ignored long answer, a worked example, and q."""
-    dialogue.check_start_up(terminal)
+    check_start_up(terminal)
     yield "start-up screen"
     # The answer fills row 22 and wraps onto rows 23 and 24, which clrcmd
     # must blank before the prompt comes back.
@@ -145,7 +175,7 @@ def run_example(terminal):
 def run_ctrl_z(terminal):
     """Ctrl-Z and Enter at the menu: the input ends, with status 12, its
     diagnostic below the prompt, and the screen left as it was."""
-    dialogue.check_start_up(terminal)
+    check_start_up(terminal)
     terminal.pane.send_keys("C-z")
     terminal.pane.send_keys("Enter")
     wait_until(lambda: terminal.exit_status() is not None, "the program to end")
@@ -171,6 +201,9 @@ def run_narrow_window(terminal):
     out of a window of 78x25; q there quits."""
     size = (COLUMNS - 2, ROWS)
     message = window_too_small(*size)
+    wait_for_the_first_screen(terminal)
+    if line_about_the_size(terminal) != message.rstrip():
+        raise Failure(f"row 1 reads {terminal.rows()[0]!r}, expected {message.rstrip()!r}")
     shown = [message.rstrip()] + [""] * (ROWS - 1)
     dialogue.wait_for_screen(terminal, shown, (len(message), 0))
     yield "78x25: only the line about the size"
@@ -274,34 +307,83 @@ def probed_command(command, report):
     return run_probed_command
 
 
-def blank_interpreter_launcher(helper):
-    """A launcher that runs korvale.exe with ComSpec set to nothing, through
-    BLANK_INTERPRETER_EXE."""
-    def write_blank_interpreter_launcher(directory, korvale):
-        return write_script(directory, "korvale-with-empty-comspec",
-                            f"exec wine {shlex.quote(helper)} "
-                            f"{shlex.quote(windows_path(korvale))}")
-    return write_blank_interpreter_launcher
+def launched(helper, *settings, buffer=None):
+    """A launcher that runs korvale.exe through LAUNCHER_EXE with these
+    settings of its environment (NAME=VALUE, or NAME alone to unset it) and,
+    given buffer=(COLUMNS, ROWS), a screen buffer of that size."""
+    arguments = [*(["--buffer", *map(str, buffer)] if buffer else []), *settings]
+
+    def write_launched(directory, korvale):
+        return write_script(directory, "korvale-launched", "stty susp undef",
+                            "exec " + shlex.join(["wine", helper, *arguments,
+                                                  windows_path(korvale)]))
+    return write_launched
 
 
-def run_with_blank_interpreter(terminal):
+def blank_interpreter(path_unset):
     """ComSpec set to nothing runs no screen command, as an empty COMSPEC
     on Linux, rather than handing them to the system call: so q leaves the
-    screen as it was, where kor_scrn would have cleared it."""
-    wait_until(lambda: any(row.startswith(MENU_PROMPT.rstrip()) for row in terminal.rows()),
-               "the menu prompt")
-    terminal.type_line("q")
-    dialogue.program_ends_with_0(terminal)
-    yield "an empty ComSpec: q ends with status 0"
-    rows = terminal.rows()
-    if not any(row.startswith(MENU_PROMPT.rstrip()) for row in rows):
-        raise Failure(f"the screen was cleared, so a screen command ran: {rows}")
-    yield "an empty ComSpec runs no screen command: the screen is left after q"
+    screen as it was, where kor_scrn would have cleared it. With PATH unset
+    as well, the look-up of PATH fails before that of ComSpec, and the
+    failure it leaves must not be taken for ComSpec's: Windows reports an
+    empty value only by a length of 0 with no error of its own."""
+    where = "PATH unset, ComSpec empty" if path_unset else "an empty ComSpec"
+
+    def menu_shown(terminal):
+        return any(row.startswith(MENU_PROMPT.rstrip()) for row in terminal.rows())
+
+    def run_with_blank_interpreter(terminal):
+        wait_for_the_first_screen(terminal)
+        if not menu_shown(terminal):
+            raise Failure(f"no menu prompt (exit status {terminal.exit_status()}): "
+                          f"{written(terminal)}")
+        terminal.type_line("q")
+        dialogue.program_ends_with_0(terminal)
+        yield f"{where}: q ends with status 0"
+        if not menu_shown(terminal):
+            raise Failure(f"the screen was cleared, so a screen command ran: {terminal.rows()}")
+        yield f"{where}: no screen command runs, the screen is left after q"
+    run_with_blank_interpreter.__name__ = f"blank_interpreter_{'without_path' if path_unset else 'with_path'}"
+    return run_with_blank_interpreter
 
 
-def tree_with_resizing_clrcmd(directory, korvale, resizer):
+def tall_window(terminal):
+    """In a console window of 80x30 over a screen buffer of 100x60, the
+    screen takes the window's rows 1 to 25. clrcmd counts its last row,
+    24, from the window's top, not up from its bottom: the answer's tail on
+    rows 23 and 24 goes, the instruction line on row 25 and the rows below
+    it stay as they are."""
+    below = [""] * (TALL_WINDOW[1] - ROWS)
+    if terminal.size() != TALL_WINDOW:
+        raise Failure(f"terminal is {terminal.size()}")
+    wait_for_the_first_screen(terminal)
+    if line_about_the_size(terminal):
+        raise Failure(f"the program took the window for too small: {terminal.rows()[0]!r}")
+    dialogue.wait_for_screen(terminal, expected_rows() + below, prompt_cursor(MENU_PROMPT))
+    yield "80x30 over a buffer of 100x60: the start-up screen in rows 1 to 25"
+    terminal.type_line("x" + "0123456789" * 10)
+    dialogue.wait_for_screen(terminal, expected_rows() + below, prompt_cursor(MENU_PROMPT))
+    yield "an ignored answer wrapping onto rows 23 and 24 leaves nothing there, row 25 stays"
+    for step in example_steps()[:2]:
+        terminal.type_line(step.answer)
+        dialogue.wait_for_screen(terminal,
+                                 expected_rows(step.positions, step.figures, step.prompt) + below,
+                                 prompt_cursor(step.prompt))
+        yield f"80x30: {step.name}"
+    dialogue.check_quit(terminal)
+    yield "80x30: q clears the screen, exit status 0"
+
+
+def written(terminal):
+    """The rows that hold text, in order: a one-row scroll, by tmux's notice
+    of an ended pane, leaves them the same."""
+    return dialogue.left_on_screen(terminal)[0]
+
+
+def tree_with_clrcmd(directory, korvale, stand_in):
     """A copy of korvale.exe and its screen commands in `directory`, with
-    `resizer` as clrcmd; gives the copy's korvale.exe and command folder."""
+    `stand_in` as clrcmd and the real one beside it as real_clrcmd.exe;
+    gives the copy's korvale.exe and command folder."""
     source = os.path.join(os.path.dirname(korvale), os.pardir, "libexec", "korvale")
     program_folder = os.path.join(directory, "bin")
     commands = os.path.join(directory, "libexec", "korvale")
@@ -310,7 +392,7 @@ def tree_with_resizing_clrcmd(directory, korvale, resizer):
     for name in ("kor_scrn", "home", "cls"):
         shutil.copy(os.path.join(source, f"{name}.exe"), commands)
     shutil.copy(os.path.join(source, "clrcmd.exe"), os.path.join(commands, "real_clrcmd.exe"))
-    shutil.copy(resizer, os.path.join(commands, "clrcmd.exe"))
+    shutil.copy(stand_in, os.path.join(commands, "clrcmd.exe"))
     return shutil.copy(korvale, program_folder), commands
 
 
@@ -331,7 +413,7 @@ def resized_window(commands):
     def run_resized_window(terminal):
         p = next(e for e in EXAMPLES if e.number == 8).positions()
         steps = example_steps()
-        dialogue.check_start_up(terminal)
+        check_start_up(terminal)
         for step in steps[:2]:
             terminal.type_line(step.answer)
             dialogue.wait_for_screen(terminal,
@@ -358,6 +440,8 @@ def resized_window(commands):
     return run_resized_window
 
 
+TALL_WINDOW = (COLUMNS, ROWS + 5)
+
 SCENARIOS = ((run_example, (COLUMNS, ROWS)),
              (run_ctrl_z, (COLUMNS, ROWS)),
              (run_narrow_window, (COLUMNS - 2, ROWS)))
@@ -383,31 +467,34 @@ def run(korvale, scenario, size, launcher=write_launcher):
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
-    korvale, resizer, probe, blank_interpreter = map(os.path.abspath, sys.argv[1:])
+    korvale, resizer, probe, launcher = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
-    for scenario, size in SCENARIOS:
-        ok, bad = run(korvale, scenario, size)
+
+    def run_and_count(program, scenario, size, how=write_launcher):
+        nonlocal passed, failed
+        ok, bad = run(program, scenario, size, how)
         passed, failed = passed + ok, failed + bad
-    ok, bad = run(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
-    passed, failed = passed + ok, failed + bad
-    ok, bad = run(korvale, run_with_blank_interpreter, (COLUMNS, ROWS),
-                  blank_interpreter_launcher(blank_interpreter))
-    passed, failed = passed + ok, failed + bad
+
+    for scenario, size in SCENARIOS:
+        run_and_count(korvale, scenario, size)
+    run_and_count(korvale, tall_window, TALL_WINDOW, launched(launcher, buffer=(100, 60)))
+    run_and_count(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
+    run_and_count(korvale, blank_interpreter(False), (COLUMNS, ROWS),
+                  launched(launcher, "ComSpec="))
+    run_and_count(korvale, blank_interpreter(True), (COLUMNS, ROWS),
+                  launched(launcher, "PATH", "ComSpec="))
     with tempfile.TemporaryDirectory(prefix="korvale-wine-output-") as files:
         output = os.path.join(files, "screen.txt")
-        ok, bad = run(korvale, output_to_a_file(output), (COLUMNS, ROWS),
+        run_and_count(korvale, output_to_a_file(output), (COLUMNS, ROWS),
                       redirected_launcher(output))
-        passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-probe-") as reports:
         for command in ("kor_scrn", "cls", "home", "clrcmd"):
             report = os.path.join(reports, f"{command}.txt")
-            ok, bad = run(korvale, probed_command(command, report), (COLUMNS, ROWS),
+            run_and_count(korvale, probed_command(command, report), (COLUMNS, ROWS),
                           probe_launcher(probe, command, report))
-            passed, failed = passed + ok, failed + bad
     with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
-        program, commands = tree_with_resizing_clrcmd(tree, korvale, resizer)
-        ok, bad = run(program, resized_window(commands), (COLUMNS, ROWS))
-        passed, failed = passed + ok, failed + bad
+        program, commands = tree_with_clrcmd(tree, korvale, resizer)
+        run_and_count(program, resized_window(commands), (COLUMNS, ROWS))
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
