@@ -18,6 +18,11 @@ redirected to a file the screen commands still clear the console.
 LAUNCHER_EXE runs the program with the environment or the screen buffer
 that Wine and cmd cannot give it.
 
+Ctrl-C ends the program as it ends any program without a handler of its
+own, at the menu prompt and while a screen command runs: STALLING_EXE, as
+the interpreter that ComSpec names or as clrcmd run by the system call,
+holds the command back until the test has pressed Ctrl-C.
+
 A terminal shows only the console's window, and Wine's console starts with
 a buffer exactly as large: so each screen command is also run by a probe
 (PROBE_EXE) that makes the buffer larger than the window on both sides,
@@ -27,7 +32,7 @@ of the buffer, the colours of its cells and the cursor.
 Under Wine keys typed before the console is ready arrive wrong, so every
 step waits for the program's prompt, on the screen, before it types.
 
-Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE LAUNCHER_EXE
+Usage: wine_console_test.py KORVALE_EXE RESIZING_CLRCMD_EXE PROBE_EXE LAUNCHER_EXE STALLING_EXE
 """
 
 import os
@@ -307,16 +312,19 @@ def probed_command(command, report):
     return run_probed_command
 
 
-def launched(helper, *settings, buffer=None):
+def launched(helper, *settings, buffer=None, job_control=False):
     """A launcher that runs korvale.exe through LAUNCHER_EXE with these
     settings of its environment (NAME=VALUE, or NAME alone to unset it) and,
-    given buffer=(COLUMNS, ROWS), a screen buffer of that size."""
+    given buffer=(COLUMNS, ROWS), a screen buffer of that size. With
+    job_control the program runs as a job of its own in front of the
+    terminal: under Wine a Ctrl-C is the terminal's SIGINT, which would
+    otherwise end the shells that wait to record the exit status too."""
     arguments = [*(["--buffer", *map(str, buffer)] if buffer else []), *settings]
 
     def write_launched(directory, korvale):
+        words = shlex.join(["wine", helper, *arguments, windows_path(korvale)])
         return write_script(directory, "korvale-launched", "stty susp undef",
-                            "exec " + shlex.join(["wine", helper, *arguments,
-                                                  windows_path(korvale)]))
+                            *(["set -m", words] if job_control else [f"exec {words}"]))
     return write_launched
 
 
@@ -374,10 +382,85 @@ def tall_window(terminal):
     yield "80x30: q clears the screen, exit status 0"
 
 
+def running(path):
+    """Whether some process runs the program at `path`. Wine gives a
+    Windows program's process the command line it was started with, which
+    may name the program by a bare name; but the process maps the program's
+    file, under its Unix path."""
+    program = os.path.realpath(path)
+    stem = os.path.splitext(os.path.basename(program))[0].lower()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as file:
+                if stem not in file.read().decode(errors="replace").lower():
+                    continue
+            with open(f"/proc/{entry}/maps") as file:
+                if program in file.read():
+                    return True
+        except OSError:
+            continue
+    return False
+
+
 def written(terminal):
     """The rows that hold text, in order: a one-row scroll, by tmux's notice
     of an ended pane, leaves them the same."""
     return dialogue.left_on_screen(terminal)[0]
+
+
+def ctrl_c_ends(stand_in):
+    """Ctrl-C ends a program that has no handler of its own, STALLING_EXE
+    as it stalls: the status it ends with is the one the system gives for a
+    Ctrl-C (Wine 8 gives 0; Windows, STATUS_CONTROL_C_EXIT)."""
+    def run_reference(terminal):
+        wait_until(lambda: not os.path.exists(stall_request(stand_in)), "the stand-in to stall")
+        terminal.pane.send_keys("C-c")
+        wait_until(lambda: terminal.exit_status() is not None, "the stand-in to end")
+        CTRL_C_STATUS.append(terminal.exit_status())
+        yield f"Ctrl-C ends a program without a handler of its own: status {CTRL_C_STATUS[0]}"
+    return run_reference
+
+
+def stall_request(stand_in):
+    return os.path.join(os.path.dirname(stand_in), "stall")
+
+
+def interrupted(what, stand_in=None):
+    """Ctrl-C at the menu prompt, or (given the stand-in for the interpreter
+    or clrcmd, STALLING_EXE) while clrcmd runs after an answer: the program
+    ends at once, with the status of a Ctrl-C to any program, and nothing
+    more is drawn. The stand-in, started in the program's own group of
+    processes on the console, gets the Ctrl-C too and ends with it, so it
+    does not go on to run the command."""
+    def run_interrupted(terminal):
+        check_start_up(terminal)
+        yield f"{what}: start-up screen"
+        if stand_in:
+            stalled = leave_request(os.path.dirname(stand_in), "stall")
+            terminal.type_line("x")
+            stalled()
+            if not running(stand_in):
+                raise Failure(f"no process is seen to run the stalled {stand_in}")
+            yield f"{what}: x at the menu, clrcmd stalled"
+        before = written(terminal)
+        terminal.pane.send_keys("C-c")
+        wait_until(lambda: terminal.exit_status() is not None or written(terminal) != before,
+                   "the program to end")
+        if terminal.exit_status() is None:
+            raise Failure(f"the program went on after Ctrl-C: {terminal.rows()}")
+        if not CTRL_C_STATUS or terminal.exit_status() != CTRL_C_STATUS[0]:
+            raise Failure(f"exit status {terminal.exit_status()}, expected that of a Ctrl-C "
+                          f"to a program without a handler, {CTRL_C_STATUS or 'not measured'}")
+        if written(terminal) != before:
+            raise Failure(f"drawn after Ctrl-C: {terminal.rows()}")
+        yield f"{what}: Ctrl-C ends the program with status {CTRL_C_STATUS[0]}, nothing drawn"
+        if stand_in:
+            wait_until(lambda: not running(stand_in), "the stalled command to end too")
+            if written(terminal) != before:
+                raise Failure(f"drawn after Ctrl-C: {terminal.rows()}")
+            yield f"{what}: the stalled command ended with the program, having drawn nothing"
+    run_interrupted.__name__ = "interrupted_" + what.replace(" ", "_")
+    return run_interrupted
 
 
 def tree_with_clrcmd(directory, korvale, stand_in):
@@ -440,6 +523,9 @@ def resized_window(commands):
     return run_resized_window
 
 
+# The exit status that a Ctrl-C gives a program without a handler of its
+# own, once ctrl_c_ends has measured it.
+CTRL_C_STATUS = []
 TALL_WINDOW = (COLUMNS, ROWS + 5)
 
 SCENARIOS = ((run_example, (COLUMNS, ROWS)),
@@ -464,10 +550,44 @@ def run(korvale, scenario, size, launcher=write_launcher):
     return passed, 0
 
 
+def stand_in_copy(directory, stalling):
+    """A copy of STALLING_EXE in a folder of its own in `directory`, so that
+    its request file and its process are its own; gives the copy's path."""
+    folder = tempfile.mkdtemp(dir=directory)
+    return shutil.copy(stalling, os.path.join(folder, "stalling_command.exe"))
+
+
+def stand_in_launcher(stand_in):
+    """A launcher that runs the stand-in alone, as a job of its own (see
+    launched), in place of korvale.exe."""
+    def write_stand_in_launcher(directory, korvale):
+        return write_script(directory, "stand-in-under-wine", "set -m",
+                            shlex.join(["wine", stand_in]))
+    return write_stand_in_launcher
+
+
+def ctrl_c_runs(korvale, launcher, stalling, directory):
+    """Ctrl-C to a program without a handler, then to korvale.exe at the
+    menu prompt with its real commands, and while clrcmd stalls: through an
+    interpreter that ComSpec names, and with ComSpec unset, where the
+    system call runs the command through cmd. Wine cannot send Ctrl-Break
+    (it refuses the event), and a terminal has no key for it."""
+    reference = stand_in_copy(directory, stalling)
+    open(stall_request(reference), "w").close()
+    yield ctrl_c_ends(reference), stand_in_launcher(reference), korvale
+    yield (interrupted("at the menu prompt"), launched(launcher, job_control=True), korvale)
+    interpreter = stand_in_copy(directory, stalling)
+    yield (interrupted("ComSpec naming a stalling interpreter", interpreter),
+           launched(launcher, f"ComSpec={windows_path(interpreter)}", job_control=True), korvale)
+    program, commands = tree_with_clrcmd(os.path.join(directory, "tree"), korvale, stalling)
+    yield (interrupted("ComSpec unset, a stalling clrcmd", os.path.join(commands, "clrcmd.exe")),
+           launched(launcher, "ComSpec", job_control=True), program)
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    korvale, resizer, probe, launcher = map(os.path.abspath, sys.argv[1:])
+    korvale, resizer, probe, launcher, stalling = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
 
     def run_and_count(program, scenario, size, how=write_launcher):
@@ -495,6 +615,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
         program, commands = tree_with_clrcmd(tree, korvale, resizer)
         run_and_count(program, resized_window(commands), (COLUMNS, ROWS))
+    with tempfile.TemporaryDirectory(prefix="korvale-wine-ctrl-c-") as directory:
+        for scenario, how, program in ctrl_c_runs(korvale, launcher, stalling, directory):
+            run_and_count(program, scenario, (COLUMNS, ROWS), how)
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
