@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "child_process.h"
+
 namespace {
 
 BOOL WINAPI outlive_ctrl_c(DWORD) {
@@ -57,17 +59,7 @@ int main(int argc, char** argv) {
     for (; next < argc - 1; ++next)
         if (!set_variable(argv[next])) return 3;
     SetConsoleCtrlHandler(outlive_ctrl_c, TRUE);
-    std::string command_line = std::string("\"") + argv[argc - 1] + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return 3;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 3;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return static_cast<int>(status);
+    const auto status =
+        korvale::wine_tests::run_and_wait(std::string("\"") + argv[argc - 1] + "\"", true);
+    return status ? static_cast<int>(*status) : 3;
 }

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "child_process.h"
+
 namespace {
 
 constexpr DWORD stall_ms = 300000;
@@ -22,19 +24,6 @@ std::string own_path() {
     return std::string(path, length);
 }
 
-bool run(std::string command_line) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,6 +31,8 @@ int main(int argc, char** argv) {
     const std::string directory = self.substr(0, self.find_last_of("\\/") + 1);
     const std::string request = directory + "stall";
     if (DeleteFileA(request.c_str())) Sleep(stall_ms);
-    if (argc == 3 && std::string(argv[1]) == "/c") return run(argv[2]) ? 0 : 3;
-    return run("\"" + directory + "real_clrcmd.exe\"") ? 0 : 3;
+    const std::string command = argc == 3 && std::string(argv[1]) == "/c"
+                                    ? std::string(argv[2])
+                                    : "\"" + directory + "real_clrcmd.exe\"";
+    return korvale::wine_tests::run_and_wait(command) ? 0 : 3;
 }
