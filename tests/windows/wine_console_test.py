@@ -351,7 +351,8 @@ def blank_interpreter(path_unset):
         if not menu_shown(terminal):
             raise Failure(f"the screen was cleared, so a screen command ran: {terminal.rows()}")
         yield f"{where}: no screen command runs, the screen is left after q"
-    run_with_blank_interpreter.__name__ = f"blank_interpreter_{'without_path' if path_unset else 'with_path'}"
+    run_with_blank_interpreter.__name__ = ("blank_interpreter_without_path" if path_unset
+                                           else "blank_interpreter_with_path")
     return run_with_blank_interpreter
 
 
@@ -422,6 +423,7 @@ def ctrl_c_ends(stand_in):
 
 
 def stall_request(stand_in):
+    """The file that asks the stand-in at `stand_in` to stall."""
     return os.path.join(os.path.dirname(stand_in), "stall")
 
 
