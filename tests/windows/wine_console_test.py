@@ -525,6 +525,16 @@ def resized_window(commands):
     return run_resized_window
 
 
+# Set to 1, the test stops at the first run that fails. A run that fails
+# waits a minute at each step it cannot see, so a slip that breaks every
+# run would otherwise take many minutes to judge, as the mutants are.
+STOP_AT_FIRST_FAILURE = "KORVALE_WINE_STOP_AT_FIRST_FAILURE"
+
+
+class FirstFailure(Exception):
+    """A run failed, and STOP_AT_FIRST_FAILURE asks to stop there."""
+
+
 # The exit status that a Ctrl-C gives a program without a handler of its
 # own, once ctrl_c_ends has measured it.
 CTRL_C_STATUS = []
@@ -596,30 +606,35 @@ def main():
         nonlocal passed, failed
         ok, bad = run(program, scenario, size, how)
         passed, failed = passed + ok, failed + bad
+        if bad and os.environ.get(STOP_AT_FIRST_FAILURE) == "1":
+            raise FirstFailure()
 
-    for scenario, size in SCENARIOS:
-        run_and_count(korvale, scenario, size)
-    run_and_count(korvale, tall_window, TALL_WINDOW, launched(launcher, buffer=(100, 60)))
-    run_and_count(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
-    run_and_count(korvale, blank_interpreter(False), (COLUMNS, ROWS),
-                  launched(launcher, "ComSpec="))
-    run_and_count(korvale, blank_interpreter(True), (COLUMNS, ROWS),
-                  launched(launcher, "PATH", "ComSpec="))
-    with tempfile.TemporaryDirectory(prefix="korvale-wine-output-") as files:
-        output = os.path.join(files, "screen.txt")
-        run_and_count(korvale, output_to_a_file(output), (COLUMNS, ROWS),
-                      redirected_launcher(output))
-    with tempfile.TemporaryDirectory(prefix="korvale-wine-probe-") as reports:
-        for command in ("kor_scrn", "cls", "home", "clrcmd"):
-            report = os.path.join(reports, f"{command}.txt")
-            run_and_count(korvale, probed_command(command, report), (COLUMNS, ROWS),
-                          probe_launcher(probe, command, report))
-    with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
-        program, commands = tree_with_clrcmd(tree, korvale, resizer)
-        run_and_count(program, resized_window(commands), (COLUMNS, ROWS))
-    with tempfile.TemporaryDirectory(prefix="korvale-wine-ctrl-c-") as directory:
-        for scenario, how, program in ctrl_c_runs(korvale, launcher, stalling, directory):
-            run_and_count(program, scenario, (COLUMNS, ROWS), how)
+    try:
+        for scenario, size in SCENARIOS:
+            run_and_count(korvale, scenario, size)
+        run_and_count(korvale, tall_window, TALL_WINDOW, launched(launcher, buffer=(100, 60)))
+        run_and_count(korvale, run_cls, (COLUMNS, ROWS), write_cls_launcher)
+        run_and_count(korvale, blank_interpreter(False), (COLUMNS, ROWS),
+                      launched(launcher, "ComSpec="))
+        run_and_count(korvale, blank_interpreter(True), (COLUMNS, ROWS),
+                      launched(launcher, "PATH", "ComSpec="))
+        with tempfile.TemporaryDirectory(prefix="korvale-wine-output-") as files:
+            output = os.path.join(files, "screen.txt")
+            run_and_count(korvale, output_to_a_file(output), (COLUMNS, ROWS),
+                          redirected_launcher(output))
+        with tempfile.TemporaryDirectory(prefix="korvale-wine-probe-") as reports:
+            for command in ("kor_scrn", "cls", "home", "clrcmd"):
+                report = os.path.join(reports, f"{command}.txt")
+                run_and_count(korvale, probed_command(command, report), (COLUMNS, ROWS),
+                              probe_launcher(probe, command, report))
+        with tempfile.TemporaryDirectory(prefix="korvale-wine-tree-") as tree:
+            program, commands = tree_with_clrcmd(tree, korvale, resizer)
+            run_and_count(program, resized_window(commands), (COLUMNS, ROWS))
+        with tempfile.TemporaryDirectory(prefix="korvale-wine-ctrl-c-") as directory:
+            for scenario, how, program in ctrl_c_runs(korvale, launcher, stalling, directory):
+                run_and_count(program, scenario, (COLUMNS, ROWS), how)
+    except FirstFailure:
+        print(f"stopped at the first failure, as {STOP_AT_FIRST_FAILURE} asks")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
