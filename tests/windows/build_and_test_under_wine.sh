@@ -2,7 +2,9 @@
 # Builds the Windows version in build-win (configured once, against the Linux
 # build in $BUILD, default build, for the sessions that compare the two) and
 # runs under Wine the ctest tests that REGEX names. The mutants of the
-# Windows sources are judged by it (tests: run ... in tests/mutants/).
+# Windows sources are judged by it (tests: run ... in tests/mutants/), and
+# one failed run of the console test judges a mutant: the test stops there,
+# rather than wait a minute at each step of every other run it breaks.
 # Usage: tests/windows/build_and_test_under_wine.sh REGEX
 set -euo pipefail
 [[ $# == 1 ]] || { echo "usage: $0 REGEX" >&2; exit 2; }
@@ -15,4 +17,4 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DKORVALE_LINUX_PROGRAM="$linux_korvale"
 fi
 cmake --build "$build" -j 2
-ctest --test-dir "$build" --output-on-failure --no-tests=error -R "$1"
+KORVALE_WINE_STOP_AT_FIRST_FAILURE=1 ctest --test-dir "$build" --output-on-failure --no-tests=error -R "$1"

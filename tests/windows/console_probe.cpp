@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace {
 
 constexpr SHORT buffer_columns = 100;
@@ -46,20 +48,6 @@ bool set_up(HANDLE console) {
     SetConsoleTextAttribute(console, colours_in_use);
     return SetConsoleCursorPosition(console,
                                     COORD{5, static_cast<SHORT>(window_top + cursor_window_row)});
-}
-
-bool run(const char* command) {
-    std::string command_line = std::string("\"") + command + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return true;
 }
 
 const char* row_kind(HANDLE console, SHORT row) {
@@ -88,7 +76,7 @@ int main(int argc, char** argv) {
     if (console == INVALID_HANDLE_VALUE || !set_up(console) ||
         !GetConsoleScreenBufferInfo(console, &before))
         return 3;
-    if (!run(argv[2])) return 4;
+    if (!korvale::wine_tests::run_and_wait(std::string("\"") + argv[2] + "\"")) return 4;
     CONSOLE_SCREEN_BUFFER_INFO after{};
     if (!GetConsoleScreenBufferInfo(console, &after)) return 3;
     FILE* report = std::fopen(argv[1], "w");
