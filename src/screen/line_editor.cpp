@@ -13,9 +13,14 @@ bool is_continuation(unsigned char c, bool utf8) {
     return utf8 && (c & 0xC0) == 0x80;
 }
 
-// Letters, digits and the underscore make a word; the word-erase key first
-// erases whatever stands after the last word, then the word.
+// Letters, digits and the underscore make a word, as the terminal judges
+// them: by the first byte of a character, Latin-1 letters included (the
+// multiplication and division signs are not letters). So in UTF-8 nearly
+// every character from U+0080 on counts as a letter: all but U+05C0 to
+// U+05FF, whose first byte is the multiplication sign's. The word-erase
+// key first erases whatever stands after the last word, then the word.
 bool is_word_character(unsigned char c) {
+    if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
