@@ -76,7 +76,7 @@ bool take_notes(int notes) {
 unsigned output_column = 0;
 
 void note_shown(std::string_view bytes) {
-    output_column = column_after(output_column, bytes, terminal_mode::editing_keys().utf8);
+    output_column = column_after(output_column, bytes, terminal_mode::editing_keys());
 }
 
 // The terminal's mode stays the program's while the program is in its

@@ -60,6 +60,11 @@ EditingKeys keys_of(const termios& settings) {
     read.echo_control = (settings.c_lflag & ECHOCTL) != 0;
     read.echo_line_end_only = (settings.c_lflag & ECHONL) != 0;
     read.utf8 = (settings.c_iflag & IUTF8) != 0;
+    read.output_processed = (settings.c_oflag & OPOST) != 0;
+    read.line_feed_with_return = (settings.c_oflag & ONLCR) != 0;
+    read.return_as_line_feed = (settings.c_oflag & OCRNL) != 0;
+    read.line_feed_returns = (settings.c_oflag & ONLRET) != 0;
+    read.no_return_in_first_column = (settings.c_oflag & ONOCR) != 0;
     return read;
 }
 
