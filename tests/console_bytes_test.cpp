@@ -218,6 +218,48 @@ TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
         std::string shown;  // the output and the echo as the terminal sends them
     };
     const Case cases[] = {
+        {"-iexten: word erase, literal next and reprint are characters",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN); }, "", "1\x17\x16\x12\n",
+         "1\x17\x16\x12\n", "1^W^V^R\r\n"},
+        {"iutf8: erase takes a whole character", [](termios& t) { t.c_iflag |= IUTF8; }, "",
+         "\xc3\xa9\x7f\n", "\n", "\xc3\xa9\b \b\r\n"},
+        {"-iutf8: erase takes a byte",
+         [](termios& t) { t.c_iflag &= ~static_cast<tcflag_t>(IUTF8); }, "", "\xc3\xa9\x7f\n",
+         "\xc3\n", "\xc3\xa9\b \b\r\n"},
+        {"-echoctl: a control character echoed as it is",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL); }, "", "1\x1b\n", "1\x1b\n",
+         "1\x1b\r\n"},
+        {"-echo echonl: only the line end is echoed",
+         [](termios& t) {
+             t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+             t.c_lflag |= ECHONL;
+         },
+         "", "12\n", "12\n", "\r\n"},
+        {"-echoe: the erase key is shown",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOE); }, "", "12\x7f\n", "1\n",
+         "12^?\r\n"},
+        {"-echok: the kill key is shown without a line end",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOK); }, "",
+         "12\x15"
+         "5\n",
+         "5\n", "12^U5\r\n"},
+        {"-echoke: the kill key is shown with a line end",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOKE); }, "",
+         "12\x15"
+         "5\n",
+         "5\n", "12^U\r\n5\r\n"},
+        // The erase after a line end finds nothing to erase.
+        {"eol ^O ends a line and is shown with a caret", [](termios& t) { t.c_cc[VEOL] = 0x0f; },
+         "",
+         "12\x0f\x7f"
+         "3\n",
+         "12\x0f"
+         "3\n",
+         "12^O3\r\n"},
+        {"eol2 ends a line too", [](termios& t) { t.c_cc[VEOL2] = ';'; }, "",
+         "1;\x7f"
+         "2\n",
+         "1;2\n", "1;2\r\n"},
         {"-opost: the output moves no column",
          [](termios& t) { t.c_oflag &= ~static_cast<tcflag_t>(OPOST); }, "abc", "\t\x7f\n", "\n",
          "abc\t\b\b\b\b\b\b\b\b\n"},

@@ -70,6 +70,12 @@ TEST(LineEditor, EditsAndEchoesEachKeyAsTheTerminalWould) {
     only_line_end.echo_line_end_only = true;
     EditingKeys other_line_end = usual_keys();
     other_line_end.end_of_line = ';';
+    EditingKeys control_line_end = usual_keys();
+    control_line_end.end_of_line = 0x0f;       // stty eol ^O
+    EditingKeys no_extensions = usual_keys();  // -iexten
+    no_extensions.word_erase.reset();
+    no_extensions.literal_next.reset();
+    no_extensions.reprint.reset();
     EditingKeys unprocessed = usual_keys();  // -opost
     unprocessed.output_processed = false;
     EditingKeys bare_line_feed = usual_keys();  // -onlcr
@@ -205,6 +211,34 @@ TEST(LineEditor, EditsAndEchoesEachKeyAsTheTerminalWould) {
          "12;3\n",
          {"12;", "3\n"},
          "12;3\n"},
+        {"a line end set to a control key is shown with a caret",
+         control_line_end,
+         "12\x0f",
+         {"12\x0f"},
+         "12^O"},
+        {"without echo reprint is a character and shows nothing",
+         silent,
+         "12\x12"
+         "3\n",
+         {"12\x12"
+          "3\n"},
+         ""},
+        {"without carets literal next shows nothing",
+         no_caret,
+         "1\x16\x7f\n",
+         {"1\x7f\n"},
+         "1\x7f\n"},
+        {"without the erasure the kill key is shown, with a line end",
+         erase_shown_as_key,
+         "12\x15"
+         "5\n",
+         {"5\n"},
+         "12^U\n5\n"},
+        {"without the extensions word erase, literal next and reprint are characters",
+         no_extensions,
+         "1\x17\x16\x12\n",
+         {"1\x17\x16\x12\n"},
+         "1^W^V^R\n"},
         {"the underscore is a word character",
          usual_keys(),
          "ab_cd\x17\n",
@@ -225,6 +259,17 @@ TEST(LineEditor, EditsAndEchoesEachKeyAsTheTerminalWould) {
          "ab \xd7\xf7\x17\n",
          {"\n"},
          "ab \xd7\xf7\b \b\b \b\b \b\b \b\b \b\n"},
+        {"a UTF-8 character erased leaves nothing",
+         usual_keys(),
+         "\xc3\xa9\x7f\n",
+         {"\n"},
+         "\xc3\xa9\b \b\n"},
+        // The first byte passed on: the line holds only the second.
+        {"the tail of a UTF-8 character is not erased",
+         usual_keys(),
+         "\xc3\x04\xa9\x7f\x15\x17\n",
+         {"\xc3", "\xa9\n"},
+         "\xc3\xa9\n"},
         // The line feed after ^R took the terminal's count to column 0.
         {"after reprint a tab is erased from where the line is shown again",
          usual_keys(),
@@ -346,6 +391,25 @@ TEST(LineEditor, TheLineSoFarIsShownAgainAfterItsPrompt) {
     editor.take('\t', 37, after);
     editor.take(0x7f, 40, after);
     EXPECT_EQ(after, "\t\b\b\b");  // the tab went from column 37 to 40
+}
+
+// A literal next still pending keeps its caret, backed over as when it was
+// typed, and without carets nothing shows it.
+TEST(LineEditor, ALiteralNextPendingAtAStopIsShownAgain) {
+    EditingKeys no_caret = usual_keys();
+    no_caret.echo_control = false;
+    for (const auto& [keys, shown] :
+         {std::pair{usual_keys(), "07^\b"}, std::pair{no_caret, "07"}}) {
+        LineEditor editor(keys);
+        std::string echo;
+        for (const char c : std::string("07\x16"))
+            editor.take(static_cast<unsigned char>(c), 0, echo);
+        EXPECT_EQ(editor.shown_again(33), shown);
+        std::string after;
+        editor.take(0x7f, 35, after);
+        editor.take('\n', 37, after);
+        EXPECT_EQ(editor.take_line(), "07\x7f\n");  // the erase key taken as it is
+    }
 }
 
 // Once the output is processed again (stty opost from elsewhere while the
