@@ -221,6 +221,17 @@ TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
         {"-iexten: word erase, literal next and reprint are characters",
          [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN); }, "", "1\x17\x16\x12\n",
          "1\x17\x16\x12\n", "1^W^V^R\r\n"},
+        {"-iexten: the kill key erases the whole line",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN); }, "",
+         "12 34\x15"
+         "5\n",
+         "5\n", "12 34\b \b\b \b\b \b\b \b\b \b5\r\n"},
+        {"-iexten: a kill key that is also the word-erase key erases a word",
+         [](termios& t) {
+             t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+             t.c_cc[VWERASE] = t.c_cc[VKILL];
+         },
+         "", "12 34\x15\n", "12 \n", "12 34\b \b\b \b\r\n"},
         {"iutf8: erase takes a whole character", [](termios& t) { t.c_iflag |= IUTF8; }, "",
          "\xc3\xa9\x7f\n", "\n", "\xc3\xa9\b \b\r\n"},
         {"-iutf8: erase takes a byte",

@@ -40,7 +40,8 @@ std::optional<unsigned char> key_of(const termios& settings, int index) {
 }
 
 // Word erase, literal next, reprint and the second line end are extensions
-// that the terminal honours only with IEXTEN.
+// that the terminal honours only with IEXTEN; but a kill key that is also
+// the word-erase key erases a word even without it.
 EditingKeys keys_of(const termios& settings) {
     EditingKeys read;
     read.erase = key_of(settings, VERASE);
@@ -52,6 +53,8 @@ EditingKeys keys_of(const termios& settings) {
         read.literal_next = key_of(settings, VLNEXT);
         read.reprint = key_of(settings, VREPRINT);
         read.end_of_line2 = key_of(settings, VEOL2);
+    } else if (key_of(settings, VWERASE) == read.kill) {
+        read.word_erase = read.kill;
     }
     read.echo = (settings.c_lflag & ECHO) != 0;
     read.echo_erase = (settings.c_lflag & ECHOE) != 0;
