@@ -96,13 +96,18 @@ TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
 class TerminalStandardInput : public ::testing::Test {
 protected:
     void SetUp() override {
+        saved_ = dup(STDIN_FILENO);
+        new_terminal();
+    }
+    // Standard input a new terminal, in its first column.
+    void new_terminal() {
+        if (keyboard_ >= 0) close(keyboard_);
         keyboard_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(keyboard_, 0);
         ASSERT_EQ(grantpt(keyboard_), 0);
         ASSERT_EQ(unlockpt(keyboard_), 0);
         const int terminal = open(ptsname(keyboard_), O_RDWR | O_NOCTTY);
         ASSERT_GE(terminal, 0);
-        saved_ = dup(STDIN_FILENO);
         ASSERT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
         close(terminal);
     }
@@ -114,6 +119,15 @@ protected:
 
     void type(std::string_view keys) {
         ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // Writes `text` as the program writes its screen, to the terminal.
+    static void write_output(std::string_view text) {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(STDIN_FILENO, STDOUT_FILENO);
+        StandardOutput().write(text);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
     }
     // Everything the terminal has shown back so far.
     std::string shown() {
@@ -191,6 +205,111 @@ TEST_F(TerminalStandardInput, TheEraseKeyIsTheTerminalsOwn) {
     type("12\b3\x7f\n");
     EXPECT_EQ(line(input), "13\x7f\n");
     EXPECT_EQ(shown(), "12\b \b3^?\r\n");
+}
+
+// The editing keys and the echo follow each of the terminal's settings,
+// and the column that an erased tab goes back to follows its output
+// processing, over what the program wrote before the keys.
+TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
+    struct Case {
+        const char* name;
+        void (*change)(termios&);
+        std::string output;  // written before the keys are read
+        std::string typed;
+        std::string line;
+        std::string shown;  // the output and the echo as the terminal sends them
+    };
+    const Case cases[] = {
+        {"-iexten: word erase, literal next and reprint are characters",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN); }, "", "1\x17\x16\x12\n",
+         "1\x17\x16\x12\n", "1^W^V^R\r\n"},
+        {"-iexten: the kill key erases the whole line",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN); }, "",
+         "12 34\x15"
+         "5\n",
+         "5\n", "12 34\b \b\b \b\b \b\b \b\b \b5\r\n"},
+        {"-iexten: a kill key that is also the word-erase key erases a word",
+         [](termios& t) {
+             t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+             t.c_cc[VWERASE] = t.c_cc[VKILL];
+         },
+         "", "12 34\x15\n", "12 \n", "12 34\b \b\b \b\r\n"},
+        {"iutf8: erase takes a whole character", [](termios& t) { t.c_iflag |= IUTF8; }, "",
+         "\xc3\xa9\x7f\n", "\n", "\xc3\xa9\b \b\r\n"},
+        {"-iutf8: erase takes a byte",
+         [](termios& t) { t.c_iflag &= ~static_cast<tcflag_t>(IUTF8); }, "", "\xc3\xa9\x7f\n",
+         "\xc3\n", "\xc3\xa9\b \b\r\n"},
+        {"-echoctl: a control character echoed as it is",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL); }, "", "1\x1b\n", "1\x1b\n",
+         "1\x1b\r\n"},
+        {"-echo echonl: only the line end is echoed",
+         [](termios& t) {
+             t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+             t.c_lflag |= ECHONL;
+         },
+         "", "12\n", "12\n", "\r\n"},
+        {"-echoe: the erase key is shown",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOE); }, "", "12\x7f\n", "1\n",
+         "12^?\r\n"},
+        {"-echok: the kill key is shown without a line end",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOK); }, "",
+         "12\x15"
+         "5\n",
+         "5\n", "12^U5\r\n"},
+        {"-echoke: the kill key is shown with a line end",
+         [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHOKE); }, "",
+         "12\x15"
+         "5\n",
+         "5\n", "12^U\r\n5\r\n"},
+        // The erase after a line end finds nothing to erase.
+        {"eol ^O ends a line and is shown with a caret", [](termios& t) { t.c_cc[VEOL] = 0x0f; },
+         "",
+         "12\x0f\x7f"
+         "3\n",
+         "12\x0f"
+         "3\n",
+         "12^O3\r\n"},
+        {"eol2 ends a line too", [](termios& t) { t.c_cc[VEOL2] = ';'; }, "",
+         "1;\x7f"
+         "2\n",
+         "1;2\n", "1;2\r\n"},
+        {"-opost: the output moves no column",
+         [](termios& t) { t.c_oflag &= ~static_cast<tcflag_t>(OPOST); }, "abc", "\t\x7f\n", "\n",
+         "abc\t\b\b\b\b\b\b\b\b\n"},
+        {"-onlcr: a line feed leaves the column",
+         [](termios& t) { t.c_oflag &= ~static_cast<tcflag_t>(ONLCR); }, "abc\n", "b\t\x7f\n",
+         "b\n", "abc\nb\t\b\b\b\b\n"},
+        {"-onlcr onlret: a line feed goes to the first column",
+         [](termios& t) {
+             t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+             t.c_oflag |= ONLRET;
+         },
+         "ab\n", "\t\x7f\n", "\n", "ab\n\t\b\b\b\b\b\b\b\b\n"},
+        {"ocrnl: a carriage return sent as a line feed leaves the column",
+         [](termios& t) { t.c_oflag |= OCRNL; }, "ab\r", "\t\x7f\n", "\n",
+         "ab\n\t\b\b\b\b\b\b\r\n"},
+        // ^H echoed as it is takes the cursor to column 0, where the
+        // carriage return is not sent and the count does not start again.
+        {"onocr: a carriage return in the first column is not sent",
+         [](termios& t) {
+             t.c_oflag |= ONOCR;
+             t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+             t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+         },
+         "p", "\b\rx\t\x7f\n", "\b\rx\n", "p\bx\t\b\b\b\b\b\b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_terminal();
+        termios changed = settings();
+        c.change(changed);
+        set(changed);
+        StandardInput input;
+        write_output(c.output);
+        type(c.typed);
+        EXPECT_EQ(line(input), c.line);
+        EXPECT_EQ(shown(), c.shown);
+    }
 }
 
 // Standard input opened for reading only still gets its echo, on the

@@ -1,5 +1,6 @@
 #include "screen/line_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvale {
@@ -13,13 +14,39 @@ bool is_continuation(unsigned char c, bool utf8) {
     return utf8 && (c & 0xC0) == 0x80;
 }
 
-// Letters, digits and the underscore make a word; the word-erase key first
-// erases whatever stands after the last word, then the word.
+// Letters, digits and the underscore make a word, as the terminal judges
+// them: by the first byte of a character, Latin-1 letters included (the
+// multiplication and division signs are not letters). So in UTF-8 nearly
+// every character from U+0080 on counts as a letter: all but U+05C0 to
+// U+05FF, whose first byte is the multiplication sign's. The word-erase
+// key first erases whatever stands after the last word, then the word.
 bool is_word_character(unsigned char c) {
+    if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-const std::string_view rub_out = "\b \b";
+// One byte through the output processing, as the terminal's count of
+// columns follows it: `line_start` is where the echo of the line being
+// typed began, which each line feed or carriage return sent sets again.
+void count(unsigned char byte, const EditingKeys& keys, unsigned& column, unsigned& line_start) {
+    if (!keys.output_processed) return;
+    switch (byte) {
+        case '\n':
+            if (keys.line_feed_returns || keys.line_feed_with_return) column = 0;
+            line_start = column;
+            break;
+        case '\r':
+            if (keys.no_return_in_first_column && column == 0) break;
+            if (!keys.return_as_line_feed || keys.line_feed_returns) line_start = column = 0;
+            break;
+        case '\t': column = (column | 7) + 1; break;
+        case '\b':
+            if (column > 0) --column;
+            break;
+        default:
+            if (!is_control(byte) && !is_continuation(byte, keys.utf8)) ++column;
+    }
+}
 
 }  // namespace
 
@@ -35,25 +62,22 @@ std::string echoed(std::string_view typed) {
     return shown;
 }
 
-unsigned column_after(unsigned column, std::string_view shown, bool utf8) {
-    for (const char c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n' || byte == '\r') {
-            column = 0;
-        } else if (byte == '\b') {
-            if (column > 0) --column;
-        } else if (byte == '\t') {
-            column = (column | 7) + 1;
-        } else if (!is_control(byte) && !is_continuation(byte, utf8)) {
-            ++column;
-        }
-    }
+unsigned column_after(unsigned column, std::string_view shown, const EditingKeys& keys) {
+    unsigned line_start = 0;
+    for (const char c : shown) count(static_cast<unsigned char>(c), keys, column, line_start);
     return column;
 }
 
 KeyOutcome LineEditor::take(unsigned char key, unsigned column, std::string& echo) {
+    begin_echo(column);
+    const KeyOutcome outcome = edit(key, echo);
+    end_echo(column);
+    return outcome;
+}
+
+KeyOutcome LineEditor::edit(unsigned char key, std::string& echo) {
     if (std::exchange(literal_next_, false)) {
-        insert(key, column, echo);
+        insert(key, echo);
         return KeyOutcome::Editing;
     }
     if (is_key(keys_.erase, key) || is_key(keys_.word_erase, key)) {
@@ -62,11 +86,11 @@ KeyOutcome LineEditor::take(unsigned char key, unsigned column, std::string& ech
         kill_line(echo);
     } else if (is_key(keys_.literal_next, key)) {
         literal_next_ = true;
-        if (keys_.echo && keys_.echo_control) echo += "^\b";
+        if (keys_.echo) show_literal_next(echo);
     } else if (is_key(keys_.reprint, key) && keys_.echo) {
         reprint(key, echo);
     } else if (key == '\n') {
-        if (keys_.echo || keys_.echo_line_end_only) echo += '\n';
+        if (keys_.echo || keys_.echo_line_end_only) show_as_is('\n', echo);
         line_ += static_cast<char>(key);
         completed_ = std::exchange(line_, {});
         return KeyOutcome::LineEnded;
@@ -75,17 +99,59 @@ KeyOutcome LineEditor::take(unsigned char key, unsigned column, std::string& ech
         return completed_.empty() ? KeyOutcome::InputEnded : KeyOutcome::PassedOn;
     } else if (is_key(keys_.end_of_line, key) || is_key(keys_.end_of_line2, key)) {
         line_ += static_cast<char>(key);
-        if (keys_.echo) echo += key_echo(key);
+        if (keys_.echo) show(key, echo);
         completed_ = std::exchange(line_, {});
         return KeyOutcome::LineEnded;
     } else {
-        insert(key, column, echo);
+        insert(key, echo);
     }
     return KeyOutcome::Editing;
 }
 
-std::string LineEditor::key_echo(unsigned char key) const {
-    return keys_.echo_control ? echoed(key) : std::string(1, static_cast<char>(key));
+// The terminal echoes a typed control character other than a tab as a
+// caret and a letter, and counts those two columns even without output
+// processing.
+void LineEditor::show(unsigned char key, std::string& echo) {
+    if (keys_.echo_control && is_control(key) && key != '\t') {
+        echo += echoed(key);
+        column_ += 2;
+        return;
+    }
+    show_as_is(key, echo);
+}
+
+// Byte 255 the terminal writes by a way of its own, which counts a column
+// even without output processing.
+void LineEditor::show_as_is(unsigned char byte, std::string& echo) {
+    echo += static_cast<char>(byte);
+    if (byte == 0xFF) {
+        ++column_;
+    } else {
+        count(byte, keys_, column_, start_column_);
+    }
+}
+
+// Counted as one column back each, even without output processing.
+void LineEditor::back_over_tab(unsigned columns, std::string& echo) {
+    echo.append(columns, '\b');
+    column_ -= std::min(column_, columns);
+}
+
+// A caret, and the cursor back onto it, for the key that comes next.
+void LineEditor::show_literal_next(std::string& echo) {
+    if (!keys_.echo_control) return;
+    show_as_is('^', echo);
+    show_as_is('\b', echo);
+}
+
+void LineEditor::begin_echo(unsigned column) {
+    if (keys_.output_processed) unprocessed_columns_ = 0;
+    column_ = static_cast<unsigned>(static_cast<int>(column) + unprocessed_columns_);
+}
+
+void LineEditor::end_echo(unsigned column) {
+    if (!keys_.output_processed)
+        unprocessed_columns_ = static_cast<int>(column_) - static_cast<int>(column);
 }
 
 std::string LineEditor::take_line() {
@@ -93,18 +159,22 @@ std::string LineEditor::take_line() {
 }
 
 std::string LineEditor::shown_again(unsigned column) {
-    start_column_ = column;
-    if (!keys_.echo) return {};
-    std::string shown = line_echo();
-    if (literal_next_ && keys_.echo_control) shown += "^\b";
+    begin_echo(column);
+    start_column_ = column_;
+    std::string shown;
+    if (keys_.echo) {
+        show_line(shown);
+        if (literal_next_) show_literal_next(shown);
+    }
+    end_echo(column);
     return shown;
 }
 
-void LineEditor::insert(unsigned char key, unsigned column, std::string& echo) {
+void LineEditor::insert(unsigned char key, std::string& echo) {
     if (line_.size() >= longest_line) return;
     if (keys_.echo) {
-        if (line_.empty()) start_column_ = column;
-        echo += key_echo(key);
+        if (line_.empty()) start_column_ = column_;
+        show(key, echo);
     }
     line_ += static_cast<char>(key);
 }
@@ -137,7 +207,7 @@ bool LineEditor::erase_one(Erasing erasing, std::string& echo, bool* seen_word) 
     }
     if (keys_.echo) {
         if (erasing == Erasing::Character && !keys_.echo_erase) {
-            echo += key_echo(*keys_.erase);
+            show(*keys_.erase, echo);
         } else {
             echo_erasure(erased, at, echo);
         }
@@ -149,7 +219,7 @@ bool LineEditor::erase_one(Erasing erasing, std::string& echo, bool* seen_word) 
 // Backspaces over the columns the character's echo took: two for a
 // control character shown with a caret, up to eight for a tab, counted
 // from the previous tab or from where the line's echo began.
-void LineEditor::echo_erasure(unsigned char erased, std::size_t at, std::string& echo) const {
+void LineEditor::echo_erasure(unsigned char erased, std::size_t at, std::string& echo) {
     if (erased == '\t') {
         unsigned columns = 0;
         bool after_tab = false;
@@ -166,11 +236,15 @@ void LineEditor::echo_erasure(unsigned char erased, std::size_t at, std::string&
             }
         }
         if (!after_tab) columns += start_column_;
-        echo.append(8 - (columns & 7), '\b');
+        back_over_tab(8 - (columns & 7), echo);
         return;
     }
-    if (is_control(erased) && keys_.echo_control) echo += rub_out;
-    if (!is_control(erased) || keys_.echo_control) echo += rub_out;
+    const unsigned rub_outs = is_control(erased) ? (keys_.echo_control ? 2 : 0) : 1;
+    for (unsigned i = 0; i < rub_outs; ++i) {
+        show_as_is('\b', echo);
+        show_as_is(' ', echo);
+        show_as_is('\b', echo);
+    }
 }
 
 void LineEditor::kill_line(std::string& echo) {
@@ -181,24 +255,24 @@ void LineEditor::kill_line(std::string& echo) {
     }
     if (!keys_.echo_kill || !keys_.echo_kill_erase || !keys_.echo_erase) {
         line_.clear();
-        echo += key_echo(*keys_.kill);
-        if (keys_.echo_kill) echo += '\n';
+        show(*keys_.kill, echo);
+        if (keys_.echo_kill) show_as_is('\n', echo);
         return;
     }
     while (!line_.empty() && erase_one(Erasing::Line, echo)) {
     }
 }
 
+// The line shown again on the next row: its tabs are erased from where
+// the line feed left the terminal's count.
 void LineEditor::reprint(unsigned char key, std::string& echo) {
-    echo += key_echo(key);
-    echo += '\n';
-    echo += line_echo();
+    show(key, echo);
+    show_as_is('\n', echo);
+    show_line(echo);
 }
 
-std::string LineEditor::line_echo() const {
-    std::string shown;
-    for (const char c : line_) shown += key_echo(static_cast<unsigned char>(c));
-    return shown;
+void LineEditor::show_line(std::string& echo) {
+    for (const char c : line_) show(static_cast<unsigned char>(c), echo);
 }
 
 }  // namespace korvale

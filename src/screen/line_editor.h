@@ -28,6 +28,12 @@ struct EditingKeys {
     bool echo_control = true;         // control characters as a caret and a letter
     bool echo_line_end_only = false;  // Enter echoed even without echo
     bool utf8 = false;                // erase takes a whole UTF-8 character
+    // The output processing, as far as it moves the cursor.
+    bool output_processed = true;            // the four below apply
+    bool line_feed_with_return = true;       // a line feed goes out as CR LF
+    bool return_as_line_feed = false;        // a carriage return goes out as LF
+    bool line_feed_returns = false;          // a line feed also ends at the first column
+    bool no_return_in_first_column = false;  // a carriage return there is not sent
 };
 
 // What one key did to the line.
@@ -52,7 +58,7 @@ public:
 
     // Takes one key into the line and appends to `echo` what the terminal
     // shows for it. `column` is the cursor's column (0 for the first) before
-    // that echo.
+    // that echo, as column_after() counts the output and the echo so far.
     KeyOutcome take(unsigned char key, unsigned column, std::string& echo);
 
     // The characters that the last LineEnded or PassedOn completed; the
@@ -60,27 +66,44 @@ public:
     std::string take_line();
 
     // The echo of the line typed so far, to show it again after its prompt
-    // has been drawn again at `column`.
+    // has been drawn again at `column` (counted as for take()).
     std::string shown_again(unsigned column);
 
 private:
-    void insert(unsigned char key, unsigned column, std::string& echo);
+    KeyOutcome edit(unsigned char key, std::string& echo);
+    void insert(unsigned char key, std::string& echo);
     void erase_back(unsigned char key, std::string& echo);
     void kill_line(std::string& echo);
     void reprint(unsigned char key, std::string& echo);
     enum class Erasing { Character, Word, Line };
     bool erase_one(Erasing erasing, std::string& echo, bool* seen_word = nullptr);
-    std::string key_echo(unsigned char key) const;
-    std::string line_echo() const;
-    void echo_erasure(unsigned char erased, std::size_t at, std::string& echo) const;
+    void show_line(std::string& echo);
+    void echo_erasure(unsigned char erased, std::size_t at, std::string& echo);
     bool is_key(std::optional<unsigned char> key, unsigned char typed) const {
         return key && *key == typed;
     }
 
+    // The echo written as the terminal's line mode writes it, and counted
+    // as it counts it: show() as it echoes a typed character, show_as_is()
+    // as it echoes its own bytes, back_over_tab() as it backs over an
+    // erased tab.
+    void show(unsigned char key, std::string& echo);
+    void show_as_is(unsigned char byte, std::string& echo);
+    void back_over_tab(unsigned columns, std::string& echo);
+    void show_literal_next(std::string& echo);
+    void begin_echo(unsigned column);
+    void end_echo(unsigned column);
+
     EditingKeys keys_;
     std::string line_;
     std::string completed_;
-    unsigned start_column_ = 0;  // where the echo of the line began
+    // The terminal's count of columns while a key is echoed, and where the
+    // echo of the line began by that count: a tab is erased from there.
+    unsigned column_ = 0;
+    unsigned start_column_ = 0;
+    // Without output processing the count of the output stands still, but
+    // the terminal's own count goes on for some of its echo: by how much.
+    int unprocessed_columns_ = 0;
     bool literal_next_ = false;
 };
 
@@ -91,10 +114,11 @@ std::string echoed(unsigned char typed);
 std::string echoed(std::string_view typed);
 
 // The column (0 for the first) after `shown` is written from `column`, as
-// a terminal's line mode counts it: a line feed or carriage return goes to
-// the first column, a backspace back one, a tab to the next multiple of
-// eight, other control characters nowhere, and with `utf8` a continuation
-// byte of a character nowhere either.
-unsigned column_after(unsigned column, std::string_view shown, bool utf8);
+// a terminal's line mode counts it through its output processing: a line
+// feed or carriage return to the first column as the output flags send
+// it, a backspace back one, a tab to the next multiple of eight, other
+// control characters nowhere, and in UTF-8 a continuation byte of a
+// character nowhere either. Without output processing nothing moves.
+unsigned column_after(unsigned column, std::string_view shown, const EditingKeys& keys);
 
 }  // namespace korvale

@@ -90,15 +90,15 @@ unsigned window_width() {
 }
 
 void note_written(std::string_view bytes) {
-    const bool utf8 = terminal_mode::editing_keys().utf8;
-    output_column = column_after(output_column, bytes, utf8);
-    answer_place = place_after_own_output(answer_place, bytes, window_width(), utf8);
+    const EditingKeys keys = terminal_mode::editing_keys();
+    output_column = column_after(output_column, bytes, keys);
+    answer_place = place_after_own_output(answer_place, bytes, window_width(), keys.utf8);
 }
 
 void note_echoed(std::string_view shown) {
-    const bool utf8 = terminal_mode::editing_keys().utf8;
-    output_column = column_after(output_column, shown, utf8);
-    answer_place = place_after(answer_place, shown, window_width(), utf8);
+    const EditingKeys keys = terminal_mode::editing_keys();
+    output_column = column_after(output_column, shown, keys);
+    answer_place = place_after(answer_place, shown, window_width(), keys.utf8);
 }
 
 // Whether the echo of a key leaves the cursor on the rows of the answer, so

@@ -46,7 +46,8 @@ std::optional<unsigned char> key_of(const termios& settings, int index) {
 }
 
 // Word erase, literal next, reprint and the second line end are extensions
-// that the terminal honours only with IEXTEN.
+// that the terminal honours only with IEXTEN; but a kill key that is also
+// the word-erase key erases a word even without it.
 EditingKeys keys_of(const termios& settings) {
     EditingKeys read;
     read.erase = key_of(settings, VERASE);
@@ -58,6 +59,8 @@ EditingKeys keys_of(const termios& settings) {
         read.literal_next = key_of(settings, VLNEXT);
         read.reprint = key_of(settings, VREPRINT);
         read.end_of_line2 = key_of(settings, VEOL2);
+    } else if (key_of(settings, VWERASE) == read.kill) {
+        read.word_erase = read.kill;
     }
     read.echo = (settings.c_lflag & ECHO) != 0;
     read.echo_erase = (settings.c_lflag & ECHOE) != 0;
@@ -66,6 +69,11 @@ EditingKeys keys_of(const termios& settings) {
     read.echo_control = (settings.c_lflag & ECHOCTL) != 0;
     read.echo_line_end_only = (settings.c_lflag & ECHONL) != 0;
     read.utf8 = (settings.c_iflag & IUTF8) != 0;
+    read.output_processed = (settings.c_oflag & OPOST) != 0;
+    read.line_feed_with_return = (settings.c_oflag & ONLCR) != 0;
+    read.return_as_line_feed = (settings.c_oflag & OCRNL) != 0;
+    read.line_feed_returns = (settings.c_oflag & ONLRET) != 0;
+    read.no_return_in_first_column = (settings.c_oflag & ONOCR) != 0;
     return read;
 }
 
