@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/screen.h"
 
 namespace korvale {
 
@@ -18,7 +19,10 @@ namespace korvale {
 // kept through a stop and shown again at the next read.
 class StandardInput : public ConsoleInput {
 public:
-    StandardInput();
+    // `answer_rows`: how many rows of the window the echo of one line may
+    // take, from the row it begins on, where the program echoes for the
+    // terminal; a key that would go further rings the bell instead.
+    explicit StandardInput(unsigned answer_rows = korvale::answer_rows);
     ~StandardInput() override;
     std::optional<unsigned char> read_byte() override;
     unsigned continuations() override;

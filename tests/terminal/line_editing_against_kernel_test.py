@@ -62,8 +62,7 @@ SKIPPED = 77
 DEFAULT_SEED = 38
 DEFAULT_COUNT = 400
 STEPS = 6  # of single keys or short runs of keys, at most
-LONGEST_KEYS = 16  # before the ends of input: short, so that no echo nears
-# row 24 of the window, where the program refuses keys
+LONGEST_KEYS = 16  # before the ends of input
 WINDOW = (25, 4000)  # rows, columns: a line never wraps
 WAIT_S = 20.0  # for typed_line_reader to start, and to end (sanitizers)
 
@@ -117,6 +116,8 @@ HIGH_BYTES = (0x80, 0x9F, 0xA0, 0xA9, 0xBF, 0xC0, 0xC3, 0xD6, 0xD7, 0xD8, 0xDF, 
 #  - echoprt is not emulated, and iuclc is not applied: neither is ever set.
 # Bytes 128 to 159 are no departure: Linux echoes them as they are, even
 # with echoctl, as the program does.
+# typed_line_reader gives the program rows enough that no case meets the bell
+# past row 24, the program's last departure.
 DEPARTURES = "the signal and flow keys, literal next before a mapped line end, echoprt, iuclc"
 
 

@@ -104,9 +104,9 @@ void note_echoed(std::string_view shown) {
 // Whether the echo of a key leaves the cursor on the rows of the answer, so
 // that nothing is written past the last column of its last row and the
 // screen never scrolls.
-bool fits_the_answer(std::string_view shown) {
+bool fits_the_answer(std::string_view shown, unsigned rows) {
     const bool utf8 = terminal_mode::editing_keys().utf8;
-    return place_after(answer_place, shown, window_width(), utf8).row < answer_rows;
+    return place_after(answer_place, shown, window_width(), utf8).row < rows;
 }
 
 // The terminal's mode is looked at before every key: taken when it is not
@@ -128,7 +128,8 @@ public:
     // read are not echoed, nor edited by the terminal's own rules. The
     // column is counted from here: nothing is written before the input is
     // made, and the screen begins with a carriage return.
-    Reader() : notes_(continuation_notes()), editor_(EditingKeys{}) {
+    explicit Reader(unsigned answer_rows)
+        : notes_(continuation_notes()), answer_rows_(answer_rows), editor_(EditingKeys{}) {
         output_column = 0;
         answer_place = {};
         keep_own_line_mode();
@@ -204,7 +205,7 @@ private:
         const LineEditor before = editor_;
         std::string shown;
         const KeyOutcome outcome = editor_.take(key, output_column, shown);
-        if (outcome == KeyOutcome::Editing && !fits_the_answer(shown)) {
+        if (outcome == KeyOutcome::Editing && !fits_the_answer(shown, answer_rows_)) {
             editor_ = before;
             terminal_mode::echo(bell);
             return outcome;
@@ -295,6 +296,7 @@ private:
     static constexpr int background_look_ms = 100;
 
     const int notes_;
+    const unsigned answer_rows_;
     const bool on_a_terminal_ = isatty(STDIN_FILENO) == 1;
     bool continued_ = false;
     bool line_begun_ = false;  // the editor holds a line not yet complete
@@ -307,7 +309,8 @@ private:
     bool show_again_ = false;
 };
 
-StandardInput::StandardInput() : reader_(std::make_unique<Reader>()) {}
+StandardInput::StandardInput(unsigned answer_rows)
+    : reader_(std::make_unique<Reader>(answer_rows)) {}
 StandardInput::~StandardInput() = default;
 
 std::optional<unsigned char> StandardInput::read_byte() {

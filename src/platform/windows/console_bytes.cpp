@@ -39,7 +39,9 @@ public:
     Reader() : TypedLines(read_block, input_is_console()) { _setmode(standard_input, _O_BINARY); }
 };
 
-StandardInput::StandardInput() : reader_(std::make_unique<Reader>()) {}
+// The console's own editing keeps a line to its rows, or does not: the
+// program takes no part in it.
+StandardInput::StandardInput(unsigned) : reader_(std::make_unique<Reader>()) {}
 StandardInput::~StandardInput() = default;
 
 std::optional<unsigned char> StandardInput::read_byte() {
