@@ -22,13 +22,12 @@ hung-up terminal ends the run with status 12, without a spin.
 Usage: impatient_typing_test.py {tmux|xterm.js} KORVALE_EXECUTABLE
 """
 
+import fcntl
 import os
 import re
 import shutil
 import signal
 import sys
-import fcntl
-import tempfile
 import termios
 import time
 
@@ -36,15 +35,13 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
 from dialogue_in_terminal_test import (END_OF_FILE_KEY, check_start_up, output_still,
-                                       run_checks, run_every_session, wait_for_screen)
-from korvale_screen import (COLUMNS, FIELDS, MENU_PROMPT, PROMPT_ROW, ROWS, expected_rows,
-                            prompt_cursor)
+                                       run_every_session, wait_for_screen)
+from korvale_screen import COLUMNS, FIELDS, MENU_PROMPT, PROMPT_ROW, expected_rows, prompt_cursor
 from stops_in_bash_test import write_interpreter
-from terminals import open_terminal
 from tmux_terminal import Failure, wait_until
 from typing_ahead_test import (ENTER, INTERRUPT_KEY, KILL_KEY, QUIT_KEY, REPRINT_KEY, SHELLS,
-                               check_settings_after, korvale_pid, type_command,
-                               wait_for_shell)
+                               argv_of, check_settings_after, korvale_pid, run_session_in,
+                               type_command, wait_for_shell)
 
 LAT_PROMPT = FIELDS[1].prompt
 BELL = b"\x07"
@@ -533,13 +530,8 @@ SESSIONS = [
 
 def run_session(kind, korvale, session):
     name, program, make_checks = session
-    if program in SHELLS and shutil.which(SHELLS[program].argv[0]) is None:
-        print(f"FAIL {name}: {program} is missing (scripts/check installs it)")
-        return 0, 1
-    with tempfile.TemporaryDirectory(prefix="korvale-impatient-") as directory:
-        argv = [korvale] if program == "korvale" else SHELLS[program].command_argv(korvale)
-        return run_checks(kind, name, make_checks(directory, korvale), lambda: open_terminal(
-            kind, directory, argv, COLUMNS, ROWS, unset=("COMSPEC",)))
+    return run_session_in(kind, name, program, "korvale-impatient-", lambda directory: (
+        argv_of(program, korvale, directory), make_checks(directory, korvale)))
 
 
 def main():

@@ -452,15 +452,24 @@ def argv_of(program, korvale, directory):
     return SHELLS[program].command_argv(korvale)
 
 
-def run_session(kind, korvale, session):
-    name, program, make_checks = session
+def run_session_in(kind, name, program, prefix, argv_and_checks):
+    """Runs the session `name` of `program` ("korvale" or one of SHELLS) in
+    a terminal of the screen's size, in a new directory whose name begins
+    with `prefix`: `argv_and_checks(directory)` gives the argv and the
+    checks."""
     if program in SHELLS and shutil.which(SHELLS[program].argv[0]) is None:
         print(f"FAIL {name}: {program} is missing (scripts/check installs it)")
         return 0, 1
-    with tempfile.TemporaryDirectory(prefix="korvale-typing-") as directory:
-        argv = argv_of(program, korvale, directory)
-        return run_checks(kind, name, make_checks(directory), lambda: open_terminal(
+    with tempfile.TemporaryDirectory(prefix=prefix) as directory:
+        argv, checks = argv_and_checks(directory)
+        return run_checks(kind, name, checks, lambda: open_terminal(
             kind, directory, argv, COLUMNS, ROWS, unset=("COMSPEC",)))
+
+
+def run_session(kind, korvale, session):
+    name, program, make_checks = session
+    return run_session_in(kind, name, program, "korvale-typing-", lambda directory: (
+        argv_of(program, korvale, directory), make_checks(directory)))
 
 
 def main():
