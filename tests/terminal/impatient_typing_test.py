@@ -3,7 +3,9 @@
 program as the terminal's own process.
 
 Keys pasted behind the line that ends the run (q, an invalid character,
-the end-of-file key) stay in the terminal's queue and reach the shell. A
+the end-of-file key) stay in the terminal's queue and reach the shell, and
+keys queued before a Ctrl-Z are dropped by the terminal as in its own line
+mode. A
 Ctrl-Z that cannot stop the program (no shell to continue it) changes
 nothing but its echo. Ctrl-C and Ctrl-\\ end the program at once even while
 a screen command runs, with and without COMSPEC, and a screen command that
@@ -166,6 +168,30 @@ def signalled_at_home(now, then=""):
     return leave
 
 
+def check_suspend_flushes_keys_typed_ahead(shell, program):
+    """1 and Enter typed while a screen command runs, then Ctrl-Z before
+    the program has read them: the terminal drops them, as its own line
+    mode does (noflsh off), so fg shows the menu again and stays there."""
+    def check(terminal):
+        terminal.type_keys(program + ENTER)
+        check_start_up(terminal)
+        terminal.type_keys("x" + ENTER)  # the next cycle's slow home
+        time.sleep(INTO_THE_COMMAND_S)
+        terminal.type_keys("1" + ENTER)
+        start = len(terminal.output())
+        terminal.press_suspend_key()
+        wait_for_shell(terminal, shell, start)
+        terminal.type_keys("fg" + ENTER)
+        wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+        if not output_still(terminal, 1.5):
+            raise Failure("the keys typed before Ctrl-Z were read after fg")
+        wait_for_screen(terminal, expected_rows(), prompt_cursor(MENU_PROMPT))
+        start = len(terminal.output())
+        terminal.type_keys("q" + ENTER)
+        wait_for_shell(terminal, shell, start)
+    return check
+
+
 def keys_during_a_screen_command(shell, directory, korvale):
     slow_program = program_with_a_slow_home(korvale, directory)
     slow_interpreter = os.path.join(directory, "slow-home-sh")
@@ -195,6 +221,8 @@ def keys_during_a_screen_command(shell, directory, korvale):
         ("a screen command that SIGQUIT alone ended: the program ends by it too",
          check_settings_after(shell, directory, signalled_at_home(now["QUIT"]), quit_,
                               start_line=f"COMSPEC={ended_by['QUIT']} korvale")),
+        ("keys typed during home, then Ctrl-Z: dropped by the terminal, the menu after fg",
+         check_suspend_flushes_keys_typed_ahead(shell, slow_program)),
         ("a screen command that SIGTERM ended: the program goes on, q quits with 0",
          check_settings_after(shell, directory,
                               signalled_at_home(now["TERM"], then=ENTER + "q" + ENTER), 0,
