@@ -440,6 +440,26 @@ def check_bg_idle_then_fg(positions, prompt):
     return check
 
 
+def check_stopped_then_a_line_for_bash(positions, prompt):
+    """SIGSTOP to the job at an idle prompt, so that the program keeps its
+    mode, bg, and a line typed for bash while the program waits behind it
+    with SIGTTIN ignored: the program does not read it (the read would fail
+    and end the run), and fg draws it once."""
+    def check(terminal):
+        start = len(terminal.output())
+        program = next(pid for pid, (name, _, _) in job_processes(terminal).items()
+                       if name == "korvale")
+        os.killpg(os.getpgid(program), signal.SIGSTOP)
+        wait_until(lambda: re.search(rb"Stopped.*\r\n.*" + re.escape(PROMPT_END),
+                                     since(terminal, start)), "bash to report the job stopped")
+        command(terminal, "bg")
+        command(terminal, "true")
+        if not job_processes(terminal):
+            raise Failure("the program ended in the background")
+        check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
+    return check
+
+
 def idle_with_sigttin_ignored():
     return [
         ("bash's prompt", check_bash_prompt),
@@ -447,6 +467,8 @@ def idle_with_sigttin_ignored():
          start_program("(trap '' TTIN; korvale)")),
         ("Ctrl-Z at the menu, bg: idle, nothing written, no CPU; fg: drawn once",
          check_bg_idle_then_fg({}, MENU_PROMPT)),
+        ("SIGSTOP at the menu, bg, a line for bash: not read by the program; fg: drawn once",
+         check_stopped_then_a_line_for_bash({}, MENU_PROMPT)),
         ("q: back at bash's prompt, status 0", check_quit_to_bash),
     ]
 
