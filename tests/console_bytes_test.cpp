@@ -511,6 +511,9 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainInTheMiddleOfAnAnswer) {
 // settings back first, and the program then ends by that signal; those
 // that dump core still do.
 TEST_F(TerminalStandardInput, EverySignalThatEndsTheProgramPutsTheSettingsBack) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user a forked child can spin in the emulator before it "
+                        "runs; the build machine tests every signal";
     const int ending[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
                           SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
