@@ -62,8 +62,6 @@ int continuation_notes() {
     return notes;
 }
 
-constexpr std::string_view bell = "\a";
-
 unsigned continuations_so_far() {
     return continued_count.load(std::memory_order_relaxed);
 }
@@ -82,6 +80,8 @@ bool take_notes(int notes) {
 // of the answer.
 unsigned output_column = 0;
 CursorPlace answer_place;
+
+constexpr std::string_view bell = "\a";
 
 // The width the terminal wraps at; the screen's own where it is not known.
 unsigned window_width() {

@@ -181,6 +181,12 @@ extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
     raise(signal);
 }
 
+// TCSANOW: keys typed ahead stay in the terminal's queue. Safe in a
+// handler, as tcsetattr is.
+void set_own_settings() {
+    mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
+}
+
 bool continuation_pending() {
     sigset_t pending;
     sigemptyset(&pending);
@@ -210,8 +216,7 @@ extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &suspend, nullptr);
     sigaction(SIGTSTP, &own, nullptr);
-    if (was_taken && !continuation_pending())
-        mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
+    if (was_taken && !continuation_pending()) set_own_settings();
     errno = saved_errno;
 }
 
@@ -272,11 +277,11 @@ bool take_over() {
             echo_to = echo_descriptor();
         }
     } else if (!mode_taken || still_own(now)) {
-        // Out of line mode already, and not by the program: not its to take.
+        // Out of line mode by another program's doing, which is not the
+        // program's to take; or in the program's mode still.
         return mode_taken;
     }
-    // TCSANOW: keys typed ahead stay in the terminal's queue.
-    mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
+    set_own_settings();
     return mode_taken;
 }
 
