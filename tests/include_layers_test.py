@@ -26,7 +26,8 @@ import tempfile
 # From the bottom up; the modules of one level may not include each other.
 LEVELS = [
     {"common"},
-    {"geodesy", "screen"},
+    {"geodesy", "session"},
+    {"screen"},
     {"entry"},
     {"platform"},
     {"dialogue"},

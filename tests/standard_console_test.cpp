@@ -1,4 +1,4 @@
-#include "platform/console_bytes.h"
+#include "platform/standard_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include "platform/window_size.h"
+#include "screen/screen.h"
+#include "session/terminal_session.h"
 
 namespace korvale {
 namespace {
@@ -52,10 +54,20 @@ protected:
     static void continue_after_stop() { ASSERT_EQ(std::raise(SIGCONT), 0); }
 
     // Everything left, up to the end of input.
-    static std::string rest(ConsoleInput& input) {
+    static std::string rest(InputSource& input) {
         std::string bytes;
-        while (const auto byte = input.read_byte()) bytes.push_back(static_cast<char>(*byte));
+        for (InputEvent event = input.next(); event.kind == InputEvent::Kind::Byte;
+             event = input.next())
+            bytes.push_back(static_cast<char>(event.byte));
         return bytes;
+    }
+    static bool reports_a_sigcont(InputSource& input) {
+        return input.next().kind == InputEvent::Kind::ContinuedAfterStop;
+    }
+    static std::optional<unsigned char> byte_of(InputSource& input) {
+        const InputEvent event = input.next();
+        if (event.kind != InputEvent::Kind::Byte) return std::nullopt;
+        return event.byte;
     }
 
 private:
@@ -65,9 +77,9 @@ private:
 
 // The wait wakes up with nothing typed, and only once per continuation.
 TEST_F(PipedStandardInput, AContinuationWakesTheWaitForALineOnceAndTheLineIsReadWhole) {
-    StandardInput input;
+    StandardConsole input;
     continue_after_stop();
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
+    EXPECT_TRUE(reports_a_sigcont(input));
     type("450000.0\n");
     end_input();
     EXPECT_EQ(rest(input), "450000.0\n");
@@ -77,18 +89,46 @@ TEST_F(PipedStandardInput, AContinuationWakesTheWaitForALineOnceAndTheLineIsRead
 // between lines (the terminal passes on a line begun with Ctrl-D), and
 // nothing of the line is lost: the read after it goes on where it stood.
 TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
-    StandardInput input;
+    StandardConsole input;
     type("45");
-    EXPECT_EQ(input.read_byte(), '4');
-    EXPECT_EQ(input.read_byte(), '5');
-    const unsigned before = input.continuations();
+    EXPECT_EQ(byte_of(input), '4');
+    EXPECT_EQ(byte_of(input), '5');
+    const unsigned before = input.sigcont_count();
     continue_after_stop();
-    EXPECT_EQ(input.continuations(), before + 1);
+    EXPECT_EQ(input.sigcont_count(), before + 1);
     type("0000.0\n");
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
+    EXPECT_TRUE(reports_a_sigcont(input));
     end_input();
     EXPECT_EQ(rest(input), "0000.0\n");
 }
+
+// The program's standard input and output as the dialogue reads and writes
+// them, through a terminal session in a window of known size. After a
+// SIGCONT the screen counts as drawn again at once: nothing is drawn.
+class StandardInput : public ConsoleInput {
+public:
+    explicit StandardInput(unsigned rows = answer_rows)
+        : session_(console_, console_, no_commands_, rows) {
+        session_.drawing_begins(true, console_.sigcont_count());
+        session_.redraw_with([this] {
+            ++redrawn_;
+            session_.drawing_begins(true, console_.sigcont_count());
+            return true;
+        });
+    }
+    std::optional<unsigned char> read_byte() override { return session_.read_byte(); }
+    void write(std::string_view text) { session_.write(text); }
+    unsigned times_redrawn() const { return redrawn_; }
+
+private:
+    struct NoCommands : ScreenCommandRunner {
+        void run_screen_command(ScreenCommand) override {}
+    };
+    StandardConsole console_;
+    NoCommands no_commands_;
+    TerminalSession session_;
+    unsigned redrawn_ = 0;
+};
 
 // Standard input is a terminal of the test's own, in its usual line mode,
 // with the keyboard at the other end: what is typed there, and what the
@@ -121,11 +161,11 @@ protected:
         ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     // Writes `text` as the program writes its screen, to the terminal.
-    static void write_output(std::string_view text) {
+    static void write_output(StandardInput& input, std::string_view text) {
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
         dup2(STDIN_FILENO, STDOUT_FILENO);
-        StandardOutput().write(text);
+        input.write(text);
         dup2(saved, STDOUT_FILENO);
         close(saved);
     }
@@ -305,7 +345,7 @@ TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
         c.change(changed);
         set(changed);
         StandardInput input;
-        write_output(c.output);
+        write_output(input, c.output);
         type(c.typed);
         EXPECT_EQ(line(input), c.line);
         EXPECT_EQ(shown(), c.shown);
@@ -374,9 +414,9 @@ TEST_F(TerminalStandardInput, ATerminalOutOfLineModeIsReadAsItComes) {
     EXPECT_TRUE(same_settings(settings(), raw));
 }
 
-// Continued while a line is half typed and echoed: the part typed so far
-// is kept, shown again at the next read (after the prompt asked again),
-// and the line goes on from there.
+// Continued while a line is half typed and echoed: the screen is drawn
+// again, the part typed so far is kept and shown again after it, and the
+// line goes on from there.
 TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
         GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
@@ -384,28 +424,30 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     StandardInput input;
     type("0740");
     // Another process watches the terminal and continues the program once
-    // the part has been echoed, as a shell's fg would after a stop.
+    // the part has been echoed, as a shell's fg would after a stop, then
+    // types the rest once the part is shown again.
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t watcher = fork();
     ASSERT_GE(watcher, 0);
     if (watcher == 0) {
-        const std::string seen = shown_once(4);
-        [[maybe_unused]] const ssize_t told = write(report[1], seen.data(), seen.size());
+        std::string seen = shown_once(4);
         kill(getppid(), SIGCONT);
+        seen += shown_once(4);
+        [[maybe_unused]] const ssize_t told = write(report[1], seen.data(), seen.size());
+        type("012.5\n");
         _exit(0);
     }
     close(report[1]);
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
-    ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
-    std::string before_the_stop(4, '\0');
-    before_the_stop.resize(static_cast<std::size_t>(
-        std::max<ssize_t>(0, read(report[0], before_the_stop.data(), before_the_stop.size()))));
-    close(report[0]);
-    EXPECT_EQ(before_the_stop, "0740");
-    type("012.5\n");
     EXPECT_EQ(line(input), "0740012.5\n");
-    EXPECT_EQ(shown(), "0740012.5\r\n");
+    ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
+    std::string seen(8, '\0');
+    seen.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, read(report[0], seen.data(), seen.size()))));
+    close(report[0]);
+    EXPECT_EQ(seen, "07400740");  // before the stop, and after it
+    EXPECT_EQ(input.times_redrawn(), 1u);
+    EXPECT_EQ(shown(), "012.5\r\n");
 }
 
 // Keys behind the line the program reads stay in the terminal's queue, for
@@ -594,12 +636,21 @@ TEST(ConsoleWindowSize, IsUnknownThroughAPipe) {
     close(ends[1]);
 }
 
-// The count begins at the first call; each change the system tells adds one.
+// Each change the system tells adds one while the window is there; its
+// handler goes with it.
 TEST(ConsoleWindowResizes, EachChangeTheSystemTellsCountsOnce) {
-    const unsigned before = console_window_resizes();
-    ASSERT_EQ(std::raise(SIGWINCH), 0);
-    ASSERT_EQ(std::raise(SIGWINCH), 0);
-    EXPECT_EQ(console_window_resizes(), before + 2);
+    struct sigaction before_the_window {};
+    ASSERT_EQ(sigaction(SIGWINCH, nullptr, &before_the_window), 0);
+    {
+        SystemConsoleWindow window;
+        const unsigned before = window.resizes();
+        ASSERT_EQ(std::raise(SIGWINCH), 0);
+        ASSERT_EQ(std::raise(SIGWINCH), 0);
+        EXPECT_EQ(window.resizes(), before + 2);
+    }
+    struct sigaction after_it {};
+    ASSERT_EQ(sigaction(SIGWINCH, nullptr, &after_it), 0);
+    EXPECT_EQ(after_it.sa_handler, before_the_window.sa_handler);
 }
 
 }  // namespace
