@@ -105,9 +105,9 @@ TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
 // The program's standard input and output as the dialogue reads and writes
 // them, through a terminal session in a window of known size. After a
 // SIGCONT the screen counts as drawn again at once: nothing is drawn.
-class StandardInput : public ConsoleInput {
+class ReadingSession : public ConsoleInput {
 public:
-    explicit StandardInput(unsigned rows = answer_rows)
+    explicit ReadingSession(unsigned rows = answer_rows)
         : session_(console_, console_, no_commands_, rows) {
         session_.drawing_begins(true, console_.sigcont_count());
         session_.redraw_with([this] {
@@ -161,7 +161,7 @@ protected:
         ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     // Writes `text` as the program writes its screen, to the terminal.
-    static void write_output(StandardInput& input, std::string_view text) {
+    static void write_output(ReadingSession& input, std::string_view text) {
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
         dup2(STDIN_FILENO, STDOUT_FILENO);
@@ -228,7 +228,7 @@ bool same_settings(const termios& a, const termios& b) {
 // Lines typed ahead are not echoed when they arrive: each shows when it is
 // read, as the terminal would have echoed it.
 TEST_F(TerminalStandardInput, EachLineTypedAheadIsEchoedWhenItIsRead) {
-    StandardInput input;
+    ReadingSession input;
     type("1\n0404512.3\n");
     EXPECT_EQ(line(input), "1\n");
     EXPECT_EQ(shown(), "1\r\n");
@@ -241,7 +241,7 @@ TEST_F(TerminalStandardInput, TheEraseKeyIsTheTerminalsOwn) {
     termios backspace_erases = settings();
     backspace_erases.c_cc[VERASE] = '\b';
     set(backspace_erases);
-    StandardInput input;
+    ReadingSession input;
     type("12\b3\x7f\n");
     EXPECT_EQ(line(input), "13\x7f\n");
     EXPECT_EQ(shown(), "12\b \b3^?\r\n");
@@ -344,7 +344,7 @@ TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
         termios changed = settings();
         c.change(changed);
         set(changed);
-        StandardInput input;
+        ReadingSession input;
         write_output(input, c.output);
         type(c.typed);
         EXPECT_EQ(line(input), c.line);
@@ -359,7 +359,7 @@ TEST_F(TerminalStandardInput, AReadOnlyInputIsEchoedOnItsTerminal) {
     ASSERT_GE(read_only, 0);
     ASSERT_EQ(dup2(read_only, STDIN_FILENO), STDIN_FILENO);
     close(read_only);
-    StandardInput input;
+    ReadingSession input;
     type("1\n");
     EXPECT_EQ(line(input), "1\n");
     EXPECT_EQ(shown(), "1\r\n");
@@ -368,7 +368,7 @@ TEST_F(TerminalStandardInput, AReadOnlyInputIsEchoedOnItsTerminal) {
 // The end-of-file key at the start of an answer ends the input; after some
 // characters it passes them on.
 TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) {
-    StandardInput input;
+    ReadingSession input;
     type("07\x04");
     EXPECT_EQ(input.read_byte(), '0');
     EXPECT_EQ(input.read_byte(), '7');
@@ -380,7 +380,7 @@ TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) 
 // line began: after a part passed on by the end-of-file key, from the end
 // of that part's echo.
 TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
-    StandardInput input;
+    ReadingSession input;
     type("07\x04\t\x7f\n");
     EXPECT_EQ(input.read_byte(), '0');
     EXPECT_EQ(input.read_byte(), '7');
@@ -393,7 +393,7 @@ TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
 TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {
     const termios before = settings();
     {
-        StandardInput input;
+        ReadingSession input;
         const termios reading = settings();
         EXPECT_EQ(reading.c_lflag & (ICANON | ECHO), 0u);
         EXPECT_NE(reading.c_lflag & ISIG, 0u);  // the interrupt keys still send signals
@@ -407,7 +407,7 @@ TEST_F(TerminalStandardInput, ATerminalOutOfLineModeIsReadAsItComes) {
     termios raw = settings();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     set(raw);
-    StandardInput input;
+    ReadingSession input;
     type("1\x7f\n");
     EXPECT_EQ(line(input), "1\x7f\n");
     EXPECT_EQ(shown(), "");
@@ -421,7 +421,7 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
         GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
                         "terminal sessions test the same on the build machine";
-    StandardInput input;
+    ReadingSession input;
     type("0740");
     // Another process watches the terminal and continues the program once
     // the part has been echoed, as a shell's fg would after a stop, then
@@ -454,7 +454,7 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
 // whoever reads the terminal next (the shell after q), in its own mode.
 TEST_F(TerminalStandardInput, KeysBehindTheLastLineReadStayInTheTerminalsQueue) {
     {
-        StandardInput input;
+        ReadingSession input;
         type("q\necho behind\n");
         EXPECT_EQ(line(input), "q\n");
     }
@@ -483,7 +483,7 @@ TEST_F(TerminalStandardInput, AKeyWhoseEchoWouldPassTheAnswersRowsRingsTheBell) 
          full + "\a\b \b\r\n"},
     };
     for (const Case& c : cases) {
-        StandardInput input;
+        ReadingSession input;
         type(c.typed);
         EXPECT_EQ(line(input), c.line) << c.name;
         EXPECT_EQ(shown(), c.echo) << c.name;
@@ -499,7 +499,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
     termios line_mode = before;
     line_mode.c_cc[VERASE] = '\b';
     {
-        StandardInput input;
+        ReadingSession input;
         set(line_mode);
         type("1\n");
         EXPECT_EQ(line(input), "1\n");
@@ -514,7 +514,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
     {
         // A line editor's raw mode, which maps no carriage return: only its
         // input flags differ from the program's mode.
-        StandardInput input;
+        ReadingSession input;
         termios raw = settings();
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
         set(raw);
@@ -532,7 +532,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainInTheMiddleOfAnAnswer) {
         GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
                         "terminal sessions test the same on the build machine";
     const termios before = settings();
-    StandardInput input;
+    ReadingSession input;
     type("4");
     // Another process, once the 4 is echoed, sets the terminal's line mode,
     // as stty from another shell would, and types the rest.
@@ -567,7 +567,7 @@ TEST_F(TerminalStandardInput, EverySignalThatEndsTheProgramPutsTheSettingsBack) 
         if (child == 0) {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            StandardInput input;
+            ReadingSession input;
             kill(getpid(), signal_number);
             _exit(0);
         }

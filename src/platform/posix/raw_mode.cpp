@@ -77,7 +77,9 @@ EditingKeys keys_of(const termios& settings) {
     return read;
 }
 
-// The interrupt, quit and suspend keys still send their signals.
+// The raw mode made from the terminal's settings: canonical mode and echo
+// off, one key at a time. The interrupt, quit and suspend keys still send
+// their signals.
 termios own_settings_from(termios settings) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     settings.c_cc[VMIN] = 1;
@@ -115,9 +117,10 @@ void write_all(int descriptor, const char* bytes, std::size_t size) {
     }
 }
 
-// The handled signals; SIGTTOU, so that the settings can be put back from
-// the background too; and SIGCONT, so that the suspend key's handler can
-// tell whether a stop followed (a continuation waits, pending, until the
+// The set blocked while the settings change and while a handler runs: the
+// handled signals; SIGTTOU, so that the settings can be put back from the
+// background too; and SIGCONT, so that the suspend key's handler can tell
+// whether a stop followed (a continuation waits, pending, until the
 // handler returns).
 sigset_t guarded_signals() {
     sigset_t set;
@@ -129,7 +132,7 @@ sigset_t guarded_signals() {
     return set;
 }
 
-// Keeps the handlers out while the settings change.
+// Keeps the handlers from running while the settings change.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -144,7 +147,7 @@ private:
     sigset_t before_;
 };
 
-void put_settings_back() {
+void restore_settings() {
     if (!raw_mode_set) return;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
     raw_mode_set = 0;
@@ -169,11 +172,12 @@ const KeyEcho& echo_for(int signal) {
     return none;
 }
 
-// The settings back, then the signal again with its default action, which
-// ends the process as soon as the handler returns and unblocks it.
-extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
+// Puts the terminal's own settings back and raises the signal again with
+// its default action, which ends the process as soon as the handler
+// returns and unblocks it.
+extern "C" void restore_settings_and_end(int signal, siginfo_t* info, void*) {
     echo_key(info, echo_for(signal));
-    put_settings_back();
+    restore_settings();
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
@@ -181,8 +185,8 @@ extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
     raise(signal);
 }
 
-// TCSANOW: keys typed ahead stay in the terminal's queue. Safe in a
-// handler, as tcsetattr is.
+// Sets the raw mode with TCSANOW, so that keys typed ahead stay in the
+// terminal's queue. It is safe in a handler, as tcsetattr is.
 void set_own_settings() {
     raw_mode_set = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
 }
@@ -193,17 +197,18 @@ bool continuation_pending() {
     return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
-// The settings back, then the stop the suspend key asks for; continued,
-// the program takes the terminal again before it draws. Where no stop
+// Puts the terminal's own settings back, then stops as the suspend key
+// asks; once continued, the program sets its raw mode again before it
+// draws. Where no stop
 // follows, because the process group is orphaned (the program is the
 // terminal's own process, with no shell to continue it) and the system
 // drops the stop, the program's mode is set again at once, so that nothing
 // changes but the echo of the key.
-extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
+extern "C" void restore_settings_and_stop(int, siginfo_t* info, void*) {
     const int saved_errno = errno;
     const bool was_taken = raw_mode_set;
     echo_key(info, suspend_echo);
-    put_settings_back();
+    restore_settings();
     struct sigaction by_default {
     }, own{};
     by_default.sa_handler = SIG_DFL;
@@ -265,7 +270,7 @@ static_assert(RawMode::handled_signals == handled_count);
 RawMode::RawMode() {
     if (isatty(STDIN_FILENO) != 1) return;
     for (std::size_t i = 0; i < handled_count; ++i)
-        handle(handled_signal(i), i + 1 < handled_count ? give_back_and_end : give_back_and_stop,
+        handle(handled_signal(i), i + 1 < handled_count ? restore_settings_and_end : restore_settings_and_stop,
                handlers_before_[i]);
     handled_ = true;
     set_again();
