@@ -20,6 +20,7 @@
 #include "geodesy/correctly_rounded.h"
 #include "geodesy/geodesy.h"
 #include "screen/console.h"
+#include "screen/format_fixed.h"
 #include "screen/screen.h"
 
 namespace {

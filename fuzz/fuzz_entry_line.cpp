@@ -36,6 +36,7 @@
 #include "entry/entry.h"
 #include "fuzz_support.h"
 #include "screen/console.h"
+#include "screen/format_fixed.h"
 #include "screen/screen.h"
 
 namespace {

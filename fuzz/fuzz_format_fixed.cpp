@@ -25,7 +25,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "screen/console.h"
+#include "screen/format_fixed.h"
 
 namespace {
 

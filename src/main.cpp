@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/command_line.h"
+#include "command_line.h"
 #include "dialogue/dialogue.h"
 #include "platform/help_spellings.h"
 

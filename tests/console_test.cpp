@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "screen/format_fixed.h"
 #include "support/fake_console.h"
 
 namespace korvale {

@@ -189,6 +189,33 @@ TEST(Dialogue, TheLongerEntryPromptVanishesUnderTheMenuPrompt) {
               "ENTER <1>FROM lat, <2>FROM lng, <3>TO lat <4>TO lng or <Q> to Quit:");
 }
 
+// An answer too long for row 22 wraps onto row 23 as it is echoed, and the
+// line end takes the cursor to row 24; clrcmd must blank both before the
+// next prompt, or the tail of the answer stays under it. What the field or
+// the menu does not read of the line is dropped, so the answers still count.
+TEST(Dialogue, TheNextPromptBlanksTheRowsALongAnswerWrappedOnto) {
+    const std::string tail = "9876543210987654321098765432109876543210";
+    ScreenRows from_lat_set;
+    from_lat_set.from_lat = "<1> FROM lat =   45. 0. 0.0";
+    struct Case {
+        const char* what;
+        std::string typed;
+        ScreenRows expected;
+    } const cases[] = {
+        {"a coordinate, its field read and the rest dropped", "1\n450000.0    " + tail + "\n",
+         from_lat_set},
+        {"a menu answer that chooses nothing", "5" + tail + "\n", ScreenRows{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeConsole console(c.typed);
+        EXPECT_FALSE(run_session(console));
+        EXPECT_EQ(console.screen().all_rows(), c.expected.rows());
+        EXPECT_EQ(console.screen().cursor_row(), 22);
+        EXPECT_EQ(console.screen().cursor_column(), 69);
+    }
+}
+
 TEST(Dialogue, EndOfInputAtTheMenuLeavesTheScreenAsItIs) {
     FakeConsole console;
     EXPECT_FALSE(run_session(console));

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "screen/console.h"
+#include "screen/format_fixed.h"
 
 namespace korvale {
 namespace {

@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
 """Checks that every include in src/ points down: a module includes only
 its own headers and those of the modules below it, so that each library
-can be built and tested with what lies under it alone. The programs (the
-main routine and the four screen commands) are on top.
+can be built and tested with what lies under it alone. The programs are
+on top: the screen commands, and the program itself, whose files (the
+main routine and its command line) stand at the top of src/ as one module.
 
 A file in a directory that no level names has no place in the order, so it
 is reported too, whatever it includes: a new module is given its level
 here first.
 
+An include written without a directory names the header beside the
+including file, as the compiler looks there first; when there is none, it
+names one at the top of src/, the program's, which a module below reaches
+through its include path.
+
 It first plants includes that break the rule in a stand-in tree (one that
 points up from a source, one that points up from a header written with
-blanks around the #, one between two modules of one level, and a file of a
+blanks around the #, one between two modules of one level, one of the
+program's header without a directory from a module below, and a file of a
 module no level names) and expects each to be reported, and the includes
 that keep it not, so that a check that finds nothing is not taken for a
 tree without faults.
@@ -23,6 +30,8 @@ import re
 import sys
 import tempfile
 
+# The files at the top of src/: main and its command line.
+PROGRAM = "the program"
 # From the bottom up; the modules of one level may not include each other.
 LEVELS = [
     {"common"},
@@ -31,7 +40,7 @@ LEVELS = [
     {"entry"},
     {"platform"},
     {"dialogue"},
-    {"commands", "main.cpp"},
+    {"commands", PROGRAM},
 ]
 LEVEL_OF = {module: level for level, modules in enumerate(LEVELS) for module in modules}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -42,8 +51,23 @@ NO_LEVEL = "(a module that no level names)"
 
 def module_of(relative_path):
     """The module a path under src/ belongs to: its first directory, or the
-    file itself at the top."""
+    program for a file at the top."""
+    if "/" not in relative_path:
+        return PROGRAM
     return relative_path.split("/", 1)[0]
+
+
+def included_path(source_directory, directory, included):
+    """The path under src/ of what an include names, or None for a header
+    that is not in src/ (a generated one)."""
+    if "/" in included:
+        return included
+    beside = os.path.join(directory, included)
+    if os.path.isfile(beside):
+        return os.path.relpath(beside, source_directory).replace(os.sep, "/")
+    if os.path.isfile(os.path.join(source_directory, included)):
+        return included
+    return None
 
 
 def includes_pointing_up(source_directory):
@@ -64,9 +88,12 @@ def includes_pointing_up(source_directory):
             with open(path, encoding="utf-8") as f:
                 text = f.read()
             for included in INCLUDE.findall(text):
-                target = module_of(included)
-                if "/" not in included or target == own or target not in LEVEL_OF:
-                    continue  # its own directory's header, or a generated one
+                resolved = included_path(source_directory, directory, included)
+                if resolved is None:
+                    continue  # a generated header
+                target = module_of(resolved)
+                if target == own or target not in LEVEL_OF:
+                    continue  # its own module's header, or a generated one
                 if LEVEL_OF[target] >= LEVEL_OF[own]:
                     faults.append((relative, included))
     return sorted(faults)
@@ -96,6 +123,20 @@ PLANTED = [
      '  #  include "dialogue/dialogue.h"\n#endif\n', "dialogue/dialogue.h"),
     # A new module that no level names yet, which includes from the top.
     ("network/session.cpp", '#include "dialogue/dialogue.h"\n', NO_LEVEL),
+    # The program's files at the top are one module, which includes from
+    # every level below it; a header beside the includer, written without
+    # its directory, is its own.
+    ("command_line.h", "#pragma once\n", None),
+    ("command_line.cpp", '#include "command_line.h"\n#include "common/types.h"\n', None),
+    ("main.cpp", '#include "command_line.h"\n#include "dialogue/dialogue.h"\n'
+     '#include "korvale/version.h"\n', None),
+    # A header of a module below with the name of the program's: the
+    # compiler finds the one beside the includer first.
+    ("platform/command_line.h", "#pragma once\n", None),
+    ("platform/command_line.cpp", '#include "command_line.h"\n', None),
+    # Up to the program's header, written without its directory, which the
+    # include path finds at the top.
+    ("dialogue/screen_commands.cpp", '#include "command_line.h"\n', "command_line.h"),
 ]
 
 

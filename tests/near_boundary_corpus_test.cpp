@@ -13,7 +13,7 @@
 
 #include "common/types.h"
 #include "geodesy/geodesy.h"
-#include "screen/console.h"
+#include "screen/format_fixed.h"
 
 namespace korvale {
 namespace {

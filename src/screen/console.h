@@ -39,12 +39,6 @@ private:
     bool line_open_ = false;
 };
 
-// `value` in exactly `width` characters with `decimals` digits after the
-// point, rounded half away from zero on the exact binary value, at most 16
-// significant digits, zero without a sign, and `width` asterisks when it does
-// not fit. Infinities and NaNs do not fit any width.
-std::string format_fixed(double value, int width, int decimals);
-
 // Reads one line and returns a text of exactly `length` characters made of
 // its first `width` characters, blank-padded (or its last `length` of them
 // when width exceeds length). The rest of the line is read and dropped as it

@@ -1,9 +1,9 @@
+#include "screen/format_fixed.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
-
-#include "screen/console.h"
 
 namespace korvale {
 namespace {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "screen/format_fixed.h"
+
 namespace korvale {
 namespace {
 

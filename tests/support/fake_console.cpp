@@ -50,8 +50,10 @@ void ScreenModel::run(ScreenCommand command) {
         case ScreenCommand::Cls: clear(); break;
         case ScreenCommand::Home: row_ = column_ = 0; break;
         case ScreenCommand::ClrCmd:
-            if (row_ + 1 < rows)
-                cells_[static_cast<std::size_t>(row_ + 1)] = std::string(columns, ' ');
+            // The rows below the cursor down to row 24, where a long answer
+            // wraps; row 25, the instruction line, and the cursor stay.
+            for (int r = row_ + 1; r < last_cleared_row; ++r)
+                cells_[static_cast<std::size_t>(r)] = std::string(columns, ' ');
             break;
     }
 }

@@ -21,6 +21,8 @@ class ScreenModel {
 public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
+    // The last row clrcmd blanks; the instruction line below it stays.
+    static constexpr int last_cleared_row = 24;
 
     void write(std::string_view bytes);
     void echo_typed(unsigned char byte);

@@ -10,6 +10,10 @@ set -euo pipefail
 [[ $# == 1 ]] || { echo "usage: $0 REGEX" >&2; exit 2; }
 cd "$(dirname "$0")/../.."
 build="build-win"
+# The tree's own Wine prefix, as scripts/check-windows uses: trees tested
+# side by side (the clones of scripts/mutate) must not share one, as each
+# run starts by stopping the server of its prefix.
+export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 linux_korvale=$(realpath "${BUILD:-build}/bin/korvale")
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -1,4 +1,4 @@
-#include "dialogue/command_line.h"
+#include "command_line.h"
 
 #include <algorithm>
 
