@@ -442,8 +442,8 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     EXPECT_EQ(line(input), "0740012.5\n");
     ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
     std::string seen(8, '\0');
-    seen.resize(static_cast<std::size_t>(
-        std::max<ssize_t>(0, read(report[0], seen.data(), seen.size()))));
+    seen.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, read(report[0], seen.data(), seen.size()))));
     close(report[0]);
     EXPECT_EQ(seen, "07400740");  // before the stop, and after it
     EXPECT_EQ(input.times_redrawn(), 1u);

@@ -139,7 +139,8 @@ bool bring_screen_up_to_date(Run& run, const Fixes& fixes) {
         drawing_begins(run, now);
         // A window that shrank has cut or rewrapped the screen drawn so far;
         // without it, the line about the size shows alone, at the top.
-        if (run.drawn && too_small(now)) run.console.commands.run_screen_command(ScreenCommand::Cls);
+        if (run.drawn && too_small(now))
+            run.console.commands.run_screen_command(ScreenCommand::Cls);
         switch (wait_for_a_large_enough_window(run, now)) {
             case WindowWait::Continued: continue;
             case WindowWait::Quit:

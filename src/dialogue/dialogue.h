@@ -7,8 +7,8 @@
 #include "common/dialogue_state.h"
 #include "common/fatal_error.h"
 #include "screen/console.h"
-#include "session/console_ports.h"
 #include "screen/screen.h"
+#include "session/console_ports.h"
 
 namespace korvale {
 

@@ -270,7 +270,8 @@ static_assert(RawMode::handled_signals == handled_count);
 RawMode::RawMode() {
     if (isatty(STDIN_FILENO) != 1) return;
     for (std::size_t i = 0; i < handled_count; ++i)
-        handle(handled_signal(i), i + 1 < handled_count ? restore_settings_and_end : restore_settings_and_stop,
+        handle(handled_signal(i),
+               i + 1 < handled_count ? restore_settings_and_end : restore_settings_and_stop,
                handlers_before_[i]);
     handled_ = true;
     set_again();
