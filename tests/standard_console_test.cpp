@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_size.h"
 #include "screen/screen.h"
@@ -102,6 +103,16 @@ TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
     EXPECT_EQ(rest(input), "0000.0\n");
 }
 
+// The SIGCONT handler is the console's only while the console is there.
+TEST_F(PipedStandardInput, TheSigcontHandlerGoesWithTheConsole) {
+    struct sigaction before_the_console {};
+    ASSERT_EQ(sigaction(SIGCONT, nullptr, &before_the_console), 0);
+    { StandardConsole input; }
+    struct sigaction after_it {};
+    ASSERT_EQ(sigaction(SIGCONT, nullptr, &after_it), 0);
+    EXPECT_EQ(after_it.sa_handler, before_the_console.sa_handler);
+}
+
 // The program's standard input and output as the dialogue reads and writes
 // them, through a terminal session in a window of known size. After a
 // SIGCONT the screen counts as drawn again at once: nothing is drawn.
@@ -117,6 +128,10 @@ public:
         });
     }
     std::optional<unsigned char> read_byte() override { return session_.read_byte(); }
+    // The answer to the line about a window too small.
+    std::optional<char> first_character() {
+        return session_.read_first_character_unless_continued();
+    }
     void write(std::string_view text) { session_.write(text); }
     unsigned times_redrawn() const { return redrawn_; }
 
@@ -205,6 +220,32 @@ protected:
     static void set(const termios& settings) {
         ASSERT_EQ(tcsetattr(STDIN_FILENO, TCSANOW, &settings), 0);
     }
+    // Another process watches the terminal and continues the program once
+    // `count` bytes have been echoed, as a shell's fg would after a stop,
+    // then types `rest` once as many are shown again, while the program
+    // reads; seen_by_the_watcher() waits for it and gives what it saw.
+    void continue_once_shown(std::size_t count, std::string_view rest) {
+        ASSERT_EQ(pipe(report_), 0);
+        watcher_ = fork();
+        ASSERT_GE(watcher_, 0);
+        if (watcher_ == 0) {
+            std::string seen = shown_once(count);
+            kill(getppid(), SIGCONT);
+            seen += shown_once(count);
+            [[maybe_unused]] const ssize_t told = write(report_[1], seen.data(), seen.size());
+            type(rest);
+            _exit(0);
+        }
+        close(report_[1]);
+    }
+    std::string seen_by_the_watcher() {
+        EXPECT_EQ(waitpid(watcher_, nullptr, 0), watcher_);
+        std::string seen(64, '\0');
+        seen.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, read(report_[0], seen.data(), seen.size()))));
+        close(report_[0]);
+        return seen;
+    }
     static std::string line(ConsoleInput& input) {
         std::string bytes;
         while (const auto byte = input.read_byte()) {
@@ -218,6 +259,8 @@ private:
     static constexpr int poll_step_ms = 10;
     int keyboard_ = -1;
     int saved_ = -1;
+    pid_t watcher_ = -1;
+    int report_[2] = {-1, -1};
 };
 
 bool same_settings(const termios& a, const termios& b) {
@@ -388,10 +431,31 @@ TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
     EXPECT_EQ(shown(), "07\t\b\b\b\b\b\b\r\n");  // from column 2 to 8 and back
 }
 
+// Every signal whose default action ends the program, but SIGKILL.
+constexpr int ending_signals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
+
+// The handlers of the ending signals and the suspend key, in that order.
+std::vector<void (*)(int)> handlers_now() {
+    std::vector<void (*)(int)> handlers;
+    for (const int signal_number : ending_signals) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        handlers.push_back(now.sa_handler);
+    }
+    struct sigaction suspend {};
+    sigaction(SIGTSTP, nullptr, &suspend);
+    handlers.push_back(suspend.sa_handler);
+    return handlers;
+}
+
 // While the program reads, the terminal neither edits nor echoes; once
-// the input is done with, the terminal has its own settings again.
+// the input is done with, the terminal has its own settings again, and
+// each signal the handler it had.
 TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {
     const termios before = settings();
+    const auto handlers_before = handlers_now();
     {
         ReadingSession input;
         const termios reading = settings();
@@ -399,6 +463,7 @@ TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {
         EXPECT_NE(reading.c_lflag & ISIG, 0u);  // the interrupt keys still send signals
     }
     EXPECT_TRUE(same_settings(settings(), before));
+    EXPECT_EQ(handlers_now(), handlers_before);
 }
 
 // A terminal already out of line mode is left as it is, and read as it
@@ -423,31 +488,27 @@ TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
                         "terminal sessions test the same on the build machine";
     ReadingSession input;
     type("0740");
-    // Another process watches the terminal and continues the program once
-    // the part has been echoed, as a shell's fg would after a stop, then
-    // types the rest once the part is shown again.
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t watcher = fork();
-    ASSERT_GE(watcher, 0);
-    if (watcher == 0) {
-        std::string seen = shown_once(4);
-        kill(getppid(), SIGCONT);
-        seen += shown_once(4);
-        [[maybe_unused]] const ssize_t told = write(report[1], seen.data(), seen.size());
-        type("012.5\n");
-        _exit(0);
-    }
-    close(report[1]);
+    continue_once_shown(4, "012.5\n");
     EXPECT_EQ(line(input), "0740012.5\n");
-    ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
-    std::string seen(8, '\0');
-    seen.resize(
-        static_cast<std::size_t>(std::max<ssize_t>(0, read(report[0], seen.data(), seen.size()))));
-    close(report[0]);
-    EXPECT_EQ(seen, "07400740");  // before the stop, and after it
+    EXPECT_EQ(seen_by_the_watcher(), "07400740");  // before the stop, and after it
     EXPECT_EQ(input.times_redrawn(), 1u);
     EXPECT_EQ(shown(), "012.5\r\n");
+}
+
+// Continued while the line about a window too small waits for its answer,
+// a key typed: the question is cut short, without a drawing, and the key is
+// shown again when the line is asked again, and read as its answer.
+TEST_F(TerminalStandardInput, AKeyTypedAtTheLineAboutTheSizeIsShownAgainAfterAStop) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
+                        "terminal sessions test the same on the build machine";
+    ReadingSession input;
+    type("q");
+    continue_once_shown(1, "\n");
+    EXPECT_EQ(input.first_character(), std::nullopt);
+    EXPECT_EQ(input.first_character(), 'q');
+    EXPECT_EQ(seen_by_the_watcher(), "qq");
+    EXPECT_EQ(input.times_redrawn(), 0u);
 }
 
 // Keys behind the line the program reads stay in the terminal's queue, for
@@ -556,11 +617,8 @@ TEST_F(TerminalStandardInput, EverySignalThatEndsTheProgramPutsTheSettingsBack) 
     if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
         GTEST_SKIP() << "under qemu-user a forked child can spin in the emulator before it "
                         "runs; the build machine tests every signal";
-    const int ending[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
-                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
-                          SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
     const termios before = settings();
-    for (const int signal_number : ending) {
+    for (const int signal_number : ending_signals) {
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
