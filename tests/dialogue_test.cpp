@@ -639,18 +639,33 @@ TEST(ContinuedAfterStop, AWindowTooSmallGetsTheLineAboutTheSize) {
 }
 
 // q at the line about the size, asked while the screen is drawn again after
-// a stop at the menu, quits as q at the menu does: the screen cleared, and
-// nothing more read of the question the stop cut short, nor written.
+// a stop at a question, quits as q at the menu does: the screen cleared, and
+// nothing more read of the question the stop cut short, nor written, not
+// even for a whole answer passed on before the stop.
 TEST(ContinuedAfterStop, QAtTheLineAboutTheSizeQuitsAndReadsNoMore) {
-    const std::string typed = "1\n450000.0\n";
-    const std::string plain = transcript_of(typed, FakeWindow());
+    const std::string plain = transcript_of("1\n450000.0\n2\n", FakeWindow());
     const WindowSize fits{80, 25}, short_window{80, 24};
-    FakeConsole console(typed);
-    console.stop_and_continue();
-    console.type("q\n");
-    EXPECT_TRUE(run_session(console, FakeWindow({fits, fits, fits, short_window})));
-    EXPECT_EQ(console.transcript(), plain.substr(0, end_of(plain, menu_prompt, 2)) + "{cls}\r" +
-                                        too_small("80x24") + "{cls}\n");
+    struct Case {
+        const char* name;
+        std::string read_before_the_stop;
+        std::size_t cycles;       // looks that find the window fitting
+        std::size_t asked_until;  // where the question cut short ends in `plain`
+    } const cases[] = {
+        {"at the menu", "1\n450000.0\n", 3, end_of(plain, menu_prompt, 2)},
+        {"a whole answer passed on", "1\n450000.0\n2\n0740012.5", 4,
+         end_of(plain, from_lng_prompt, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConsole console(c.read_before_the_stop);
+        console.stop_and_continue();
+        console.type("q\n");
+        std::vector<std::optional<WindowSize>> looks(c.cycles, fits);
+        looks.push_back(short_window);
+        EXPECT_TRUE(run_session(console, FakeWindow(looks)));
+        EXPECT_EQ(console.transcript(),
+                  plain.substr(0, c.asked_until) + "{cls}\r" + too_small("80x24") + "{cls}\n");
+    }
 }
 
 // A part of a line read at the line about the size (passed on by Ctrl-D)
