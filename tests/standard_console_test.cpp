@@ -71,6 +71,45 @@ protected:
         return event.byte;
     }
 
+    // In a forked child: a session of its own whose terminal is standard
+    // output, with another process group in front of it. Continued there,
+    // where the stop again does not take (SIGTTIN ignored), the program
+    // reads what comes over the pipe; once in front, its next wait reports
+    // the continuation before it reads on. 0 when it does.
+    int continued_behind_then_in_front() {
+        if (setsid() < 0) return 10;
+        const int screen = posix_openpt(O_RDWR | O_NOCTTY);
+        if (screen < 0 || grantpt(screen) != 0 || unlockpt(screen) != 0) return 11;
+        const int terminal = open(ptsname(screen), O_RDWR);  // the session's own
+        if (terminal < 0 || dup2(terminal, STDOUT_FILENO) != STDOUT_FILENO) return 12;
+        const pid_t front = fork();
+        if (front == 0) {
+            setpgid(0, 0);
+            pause();
+            _exit(0);
+        }
+        setpgid(front, front);
+        std::signal(SIGTTIN, SIG_IGN);
+        std::signal(SIGTTOU, SIG_IGN);
+        if (tcsetpgrp(terminal, front) != 0) return 13;
+        int result = 0;
+        {
+            StandardConsole input;
+            std::raise(SIGCONT);
+            type("1");
+            if (byte_of(input) != '1') {
+                result = 1;
+            } else if (tcsetpgrp(terminal, getpgrp()) != 0) {
+                result = 14;
+            } else {
+                type("2");
+                if (!reports_a_sigcont(input)) result = 2;
+            }
+        }
+        kill(front, SIGKILL);
+        return result;
+    }
+
 private:
     int saved_ = -1;
     int typing_ = -1;
@@ -101,6 +140,21 @@ TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
     EXPECT_TRUE(reports_a_sigcont(input));
     end_input();
     EXPECT_EQ(rest(input), "0000.0\n");
+}
+
+// Continued in the background of its output's terminal, the program reads
+// the pipe all the same, and keeps the continuation until it is in front.
+TEST_F(PipedStandardInput, AContinuationInTheBackgroundIsKeptThroughAReadUntilTheFront) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user a forked child can spin in the emulator before it "
+                        "runs; the build machine tests it";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(continued_behind_then_in_front());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // The SIGCONT handler is the console's only while the console is there.
