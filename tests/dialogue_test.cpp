@@ -284,10 +284,11 @@ TEST(WindowTooSmall, EachAnswerChecksAgainAndTheScreenStartsOnceItFits) {
 }
 
 TEST(WindowTooSmall, QuitsWithEitherCaseOfQAndNothingElse) {
-    for (const char* line : {"q", "Q", "quit"}) {
-        FakeConsole console(std::string(line) + "\n");
-        EXPECT_TRUE(run_session(console, FakeWindow({WindowSize{80, 24}}))) << line;
-        EXPECT_EQ(console.transcript(), "\r" + too_small("80x24") + "\n") << line;
+    // The last line of the input may end without a line end.
+    for (const std::string typed : {"q\n", "Q\n", "quit\n", "q"}) {
+        FakeConsole console(typed);
+        EXPECT_TRUE(run_session(console, FakeWindow({WindowSize{80, 24}}))) << typed;
+        EXPECT_EQ(console.transcript(), "\r" + too_small("80x24") + "\n") << typed;
     }
     FakeConsole console("1\nq\n");
     EXPECT_TRUE(run_session(console, FakeWindow({WindowSize{80, 24}})));
@@ -635,6 +636,64 @@ TEST(ContinuedAfterStop, AWindowTooSmallGetsTheLineAboutTheSize) {
     EXPECT_TRUE(run_session(buffered, FakeWindow({short_window})));
     EXPECT_EQ(buffered.transcript(), "\r" + too_small("80x24") + "\n" + too_small("80x24") + "\n" +
                                          too_small("80x24") + "\n");
+}
+
+// q at the line about the size, asked while the screen is drawn again after
+// a stop at a question, quits as q at the menu does: the screen cleared, and
+// nothing more read of the question the stop cut short, nor written, not
+// even for a whole answer passed on before the stop.
+TEST(ContinuedAfterStop, QAtTheLineAboutTheSizeQuitsAndReadsNoMore) {
+    const std::string plain = transcript_of("1\n450000.0\n2\n", FakeWindow());
+    const WindowSize fits{80, 25}, short_window{80, 24};
+    struct Case {
+        const char* name;
+        std::string read_before_the_stop;
+        std::size_t cycles;       // looks that find the window fitting
+        std::size_t asked_until;  // where the question cut short ends in `plain`
+    } const cases[] = {
+        {"at the menu", "1\n450000.0\n", 3, end_of(plain, menu_prompt, 2)},
+        {"a whole answer passed on", "1\n450000.0\n2\n0740012.5", 4,
+         end_of(plain, from_lng_prompt, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConsole console(c.read_before_the_stop);
+        console.stop_and_continue();
+        console.type("q\n");
+        std::vector<std::optional<WindowSize>> looks(c.cycles, fits);
+        looks.push_back(short_window);
+        EXPECT_TRUE(run_session(console, FakeWindow(looks)));
+        EXPECT_EQ(console.transcript(),
+                  plain.substr(0, c.asked_until) + "{cls}\r" + too_small("80x24") + "{cls}\n");
+    }
+}
+
+// A part of a line read at the line about the size (passed on by Ctrl-D)
+// when a stop cuts it short is shown after the line asked again, as the
+// terminal echoes it, and read again, through a second stop too; the part
+// of an answer typed before a stop at its prompt stays apart from it, and
+// is shown only after the prompt asked again.
+TEST(ContinuedAfterStop, APartReadAtTheLineAboutTheSizeIsShownAndReadAgain) {
+    const std::string line = "\r" + too_small("80x24");
+    FakeConsole at_the_line("q\x1b");
+    at_the_line.stop_and_continue();
+    at_the_line.stop_and_continue();
+    at_the_line.type("\n");
+    EXPECT_TRUE(run_session(at_the_line, FakeWindow({WindowSize{80, 24}})));
+    EXPECT_EQ(at_the_line.transcript(), line + line + "q^[" + line + "q^[\n");
+
+    const WindowSize fits{80, 25}, short_window{80, 24};
+    FakeConsole at_the_prompt("1\n450000.0\n2\n0740");
+    at_the_prompt.stop_and_continue();
+    at_the_prompt.stop_and_continue();  // at the line about the size
+    at_the_prompt.type("\n012.5\n");
+    EXPECT_FALSE(run_session(
+        at_the_prompt, FakeWindow({fits, fits, fits, fits, short_window, short_window, fits})));
+    const std::string& written = at_the_prompt.transcript();
+    EXPECT_EQ(written.substr(end_of(written, too_small("80x24"), 2), 1), "{");
+    const std::size_t asked_again = end_of(written, from_lng_prompt, 2);
+    EXPECT_EQ(written.substr(asked_again, written.find('{', asked_again) - asked_again), "0740");
+    EXPECT_EQ(at_the_prompt.screen().row(8).substr(0, from_lng_74.size()), from_lng_74);
 }
 
 struct RecomputeFixture : ::testing::Test {

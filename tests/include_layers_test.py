@@ -35,7 +35,8 @@ PROGRAM = "the program"
 # From the bottom up; the modules of one level may not include each other.
 LEVELS = [
     {"common"},
-    {"geodesy", "screen"},
+    {"geodesy", "session"},
+    {"screen"},
     {"entry"},
     {"platform"},
     {"dialogue"},
@@ -114,8 +115,8 @@ PLANTED = [
     ("screen/console.cpp", '#include "platform/posix/foreground.h"\n',
      "platform/posix/foreground.h"),
     ("platform/posix/foreground.h", '#include "screen/console.h"\n', None),
-    # Beside it: geodesy and screen are one level.
-    ("geodesy/distance.cpp", '#include "screen/screen.h"\n', "screen/screen.h"),
+    # Beside it: geodesy and session are one level.
+    ("geodesy/distance.cpp", '#include "session/line_editor.h"\n', "session/line_editor.h"),
     # Up from a header, after another include, in a conditional and with
     # blanks on both sides of the #, as a preprocessor reads it.
     ("entry/entry.h", '#include "common/types.h"\n#ifdef ENTRY_DIALOGUE\n'

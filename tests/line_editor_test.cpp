@@ -1,4 +1,4 @@
-#include "screen/line_editor.h"
+#include "session/line_editor.h"
 
 #include <gtest/gtest.h>
 

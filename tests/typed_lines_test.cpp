@@ -1,4 +1,4 @@
-#include "platform/windows/typed_lines.h"
+#include "session/typed_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 
 #include "entry/entry.h"
 #include "geodesy/geodesy.h"
-#include "platform/console_bytes.h"
-#include "screen/line_editor.h"
+#include "platform/standard_console.h"
+#include "platform/window_size.h"
+#include "session/terminal_session.h"
 
 namespace korvale {
 namespace {
@@ -30,9 +31,18 @@ MenuChoice apply_menu_answer(DialogueState& state) {
     }
 }
 
-MenuChoice run_menu_step(DialogueState& state, Console& console) {
+// The question of the cycle, its prompt after the prompt area is cleared.
+void ask(Console& console, FieldId field) {
     console.commands.run_screen_command(ScreenCommand::ClrCmd);
-    show_menu_prompt(console.writer);
+    if (field == FieldId::menu) {
+        show_menu_prompt(console.writer);
+    } else {
+        show_field_prompt(console.writer, field);
+    }
+}
+
+MenuChoice run_menu_step(DialogueState& state, Console& console) {
+    ask(console, FieldId::menu);
     state.menu_answer = read_text_field(console.input, 1, 1).front();
     return apply_menu_answer(state);
 }
@@ -56,81 +66,57 @@ bool fits_the_screen(const WindowSize& size) {
 // look is seen at the next one.
 struct WindowLook {
     unsigned resizes;
-    unsigned continuations;
+    unsigned sigconts;
     std::optional<WindowSize> size;
 };
 
-WindowLook look_at(ConsoleWindow& window, ConsoleInput& input) {
+WindowLook look_at(ConsoleWindow& window, TerminalSession& session) {
     const unsigned resizes = window.resizes();
-    const unsigned continuations = input.continuations();
-    return {resizes, continuations, window.size()};
+    const unsigned sigconts = session.sigcont_count();
+    return {resizes, sigconts, window.size()};
 }
 
 // A window of unknown size (a pipe, a file) never asks for a new screen.
 bool screen_outdated(const WindowLook& drawn_for, const WindowLook& now) {
     return now.size && (now.size != drawn_for.size || now.resizes != drawn_for.resizes ||
-                        now.continuations != drawn_for.continuations);
+                        now.sigconts != drawn_for.sigconts);
 }
 
 bool too_small(const WindowLook& look) {
     return look.size && !fits_the_screen(*look.size);
 }
 
-// The console's output and screen commands as the dialogue uses them.
-// Nothing is written and no command run while the program is in the
-// background of its terminal. Once the program has been continued after a
-// stop, a screen drawn in a window of known size is lost: whatever the
-// terminal showed meanwhile has taken its place, and the whole screen is
-// drawn again at the next look. Until that drawing begins, the rest of the
-// drawing under way is dropped, so that the screen is drawn once. Over a
-// pipe or into a file, every byte goes out as it would without the stop.
-class ScreenOutput : public ConsoleOutput, public ScreenCommandRunner {
-public:
-    ScreenOutput(ConsoleOutput& output, ScreenCommandRunner& commands, ConsoleInput& input)
-        : output_(output), commands_(commands), input_(input) {}
-
-    void write(std::string_view bytes) override {
-        output_.stop_while_in_background();
-        if (!lost()) output_.write(bytes);
-    }
-    void run_screen_command(ScreenCommand command) override {
-        output_.stop_while_in_background();
-        if (!lost()) commands_.run_screen_command(command);
-    }
-
-    // A drawing from a blank screen begins, or the line about the size,
-    // for the window as `look` found it.
-    void drawing_begins(const WindowLook& look) {
-        drawn_after_ = look.continuations;
-        in_a_known_window_ = look.size.has_value();
-    }
-    bool in_a_known_window() const { return in_a_known_window_; }
-
-private:
-    bool lost() { return in_a_known_window_ && input_.continuations() != drawn_after_; }
-
-    ConsoleOutput& output_;
-    ScreenCommandRunner& commands_;
-    ConsoleInput& input_;
-    unsigned drawn_after_ = 0;
-    bool in_a_known_window_ = false;
+// What the dialogue works with: the console as the session gives it, the
+// window, and the screen as last drawn (nothing until it is first drawn).
+struct Run {
+    Console& console;
+    TerminalSession& session;
+    ConsoleWindow& window;
+    std::optional<WindowLook> drawn;
 };
+
+void drawing_begins(Run& run, const WindowLook& look) {
+    run.session.drawing_begins(look.size.has_value(), look.sigconts);
+}
+
+enum class WindowWait { Fits, Quit, Continued };
 
 // A screen drawn in a smaller window would scroll and land rows one off, so
 // nothing is drawn, not even the start-up clearing, until the window is large
-// enough: one line says so, and each answer other than q looks again. False
-// when the user quits there. The line stands alone, written as the first
-// record of a run, and the screen that follows begins as one too.
-bool wait_for_a_large_enough_window(Console& console, ScreenOutput& screen, ConsoleWindow& window,
-                                    WindowLook& now) {
-    console.writer.drop_owed_line_end();
+// enough: one line says so, and each answer other than q looks again, as
+// does a stop. The line stands alone, written as the first record of a run,
+// and the screen that follows begins as one too.
+WindowWait wait_for_a_large_enough_window(Run& run, WindowLook& now) {
+    run.console.writer.drop_owed_line_end();
     while (too_small(now)) {
-        screen.drawing_begins(now);
-        show_window_too_small(console.writer, now.size->columns, now.size->rows);
-        if (is_quit(read_text_field(console.input, 1, 1).front())) return false;
-        now = look_at(window, console.input);
+        drawing_begins(run, now);
+        show_window_too_small(run.console.writer, now.size->columns, now.size->rows);
+        const auto answer = run.session.read_first_character_unless_continued();
+        if (!answer) return WindowWait::Continued;
+        if (is_quit(*answer)) return WindowWait::Quit;
+        now = look_at(run.window, run.session);
     }
-    return true;
+    return WindowWait::Fits;
 }
 
 // The opening screen from a blank one, with the coordinates as they stand;
@@ -143,104 +129,59 @@ void draw_whole_screen(Console& console, const Fixes& fixes) {
 
 // At the start of a cycle: the whole screen when there is none yet, or when
 // the window has changed size or the program has been continued after a
-// stop since it was drawn, once the window is large enough. What was typed
-// meanwhile is kept: the input shows it after the prompt as it reads it.
-// False when the user quits while waiting; the run then ends as a quit
-// does, though before the first screen there is nothing to clear.
-bool bring_screen_up_to_date(Console& console, ScreenOutput& screen, ConsoleWindow& window,
-                             const Fixes& fixes, std::optional<WindowLook>& drawn) {
-    WindowLook now = look_at(window, console.input);
-    if (drawn && !screen_outdated(*drawn, now)) return true;
-    screen.drawing_begins(now);
-    // A window that shrank has cut or rewrapped the screen drawn so far;
-    // without it, the line about the size shows alone, at the top.
-    if (drawn && too_small(now)) console.commands.run_screen_command(ScreenCommand::Cls);
-    if (!wait_for_a_large_enough_window(console, screen, window, now)) {
-        if (drawn) {
-            quit(console);
-        } else {
-            console.writer.finish_output();
+// stop since it was drawn, once the window is large enough. False when the
+// user quits while waiting; the run then ends as a quit does, though before
+// the first screen there is nothing to clear.
+bool bring_screen_up_to_date(Run& run, const Fixes& fixes) {
+    for (;;) {
+        WindowLook now = look_at(run.window, run.session);
+        if (run.drawn && !screen_outdated(*run.drawn, now)) return true;
+        drawing_begins(run, now);
+        // A window that shrank has cut or rewrapped the screen drawn so far;
+        // without it, the line about the size shows alone, at the top.
+        if (run.drawn && too_small(now))
+            run.console.commands.run_screen_command(ScreenCommand::Cls);
+        switch (wait_for_a_large_enough_window(run, now)) {
+            case WindowWait::Continued: continue;
+            case WindowWait::Quit:
+                if (run.drawn) {
+                    quit(run.console);
+                } else {
+                    run.console.writer.finish_output();
+                }
+                return false;
+            case WindowWait::Fits: break;
         }
-        return false;
+        drawing_begins(run, now);
+        draw_whole_screen(run.console, fixes);
+        run.drawn = now;
+        return true;
     }
-    screen.drawing_begins(now);
-    draw_whole_screen(console, fixes);
-    drawn = now;
+}
+
+// After a stop has lost the screen while a question waits for its answer:
+// the screen brought up to date as a cycle begins it, and the same question
+// asked again. False when the user quits meanwhile.
+bool ask_again(Run& run, DialogueState& state) {
+    if (!bring_screen_up_to_date(run, state.fixes)) return false;
+    draw_results(run.console, state.route);
+    ask(run.console, state.field);
     return true;
 }
 
-// The console's input as the dialogue reads its answers. A continuation
-// after a stop reaches the cycle only where the screen can be drawn again,
-// in a window of known size; elsewhere, as over a pipe, the read goes on
-// as if nothing had happened, and the bytes written stay the same. The
-// part of a line already read when the stop is reported (the terminal
-// passes on what was typed before Ctrl-D) is shown again after the prompt
-// asked again, and read again, so that the answer goes on from there.
-class AnswerInput : public ConsoleInput {
-public:
-    AnswerInput(ConsoleInput& input, ScreenOutput& screen) : input_(input), screen_(screen) {}
-
-    std::optional<unsigned char> read_byte() override {
-        if (!replay_.empty()) return replayed_byte();
-        for (;;) {
-            try {
-                const auto byte = input_.read_byte();
-                if (byte) note_read(*byte);
-                return byte;
-            } catch (const ContinuedAfterStop&) {
-                if (!screen_.in_a_known_window()) continue;
-                replay_ = std::move(begun_);
-                begun_.clear();
-                echo_due_ = !replay_.empty();
-                throw;
-            }
-        }
-    }
-    unsigned continuations() override { return input_.continuations(); }
-
-private:
-    // No answer takes more than the first answer_length characters of its
-    // line; the rest is read and dropped, so it needs no keeping.
-    void note_read(unsigned char byte) {
-        if (byte == '\n') {
-            begun_.clear();
-        } else if (begun_.size() < answer_length) {
-            begun_.push_back(static_cast<char>(byte));
-        }
-    }
-
-    unsigned char replayed_byte() {
-        if (echo_due_) {
-            echo_due_ = false;
-            screen_.write(echoed(replay_));
-        }
-        const auto byte = static_cast<unsigned char>(replay_.front());
-        replay_.erase(0, 1);
-        note_read(byte);
-        return byte;
-    }
-
-    ConsoleInput& input_;
-    ScreenOutput& screen_;
-    std::string begun_;   // the line read so far
-    std::string replay_;  // to be read again after a continuation
-    bool echo_due_ = false;
-};
-
 // One cycle: the screen brought up to date, the result block, then the menu
 // or the chosen field's entry. False once the run is over.
-bool run_cycle(DialogueState& state, Console& console, ScreenOutput& screen, ConsoleWindow& window,
-               std::optional<WindowLook>& drawn) {
-    if (!bring_screen_up_to_date(console, screen, window, state.fixes, drawn)) return false;
+bool run_cycle(DialogueState& state, Run& run) {
+    if (!bring_screen_up_to_date(run, state.fixes)) return false;
     recompute_if_due(state);
-    draw_results(console, state.route);
+    draw_results(run.console, state.route);
     if (state.field != FieldId::menu) {
-        run_entry_step(state, console);
-    } else if (run_menu_step(state, console) == MenuChoice::Quit) {
-        quit(console);
+        run_entry_step(state, run.console);
+    } else if (run_menu_step(state, run.console) == MenuChoice::Quit) {
+        quit(run.console);
         return false;
     }
-    return true;
+    return !run.session.over();
 }
 
 }  // namespace
@@ -257,32 +198,24 @@ void recompute_if_due(DialogueState& state) {
     compute_route(current[0], current[1], current[2], current[3], state.route);
 }
 
-void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
+void run_dialogue(InputSource& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window) {
-    ScreenOutput screen(output, commands, input);
-    ConsoleWriter writer(screen);
-    AnswerInput answers(input, screen);
-    Console console{answers, writer, screen};
+    TerminalSession session(input, output, commands, answer_rows);
+    ConsoleWriter writer(session);
+    Console console{session, writer, session};
     DialogueState state;
-
-    std::optional<WindowLook> drawn;  // nothing until the screen is first drawn
-    for (;;) {
-        try {
-            if (!run_cycle(state, console, screen, window, drawn)) return;
-        } catch (const ContinuedAfterStop&) {
-            // Nothing was answered: the next cycle draws the whole screen
-            // and asks the same question again.
-        }
+    Run run{console, session, window, std::nullopt};
+    session.redraw_with([&] { return ask_again(run, state); });
+    while (run_cycle(state, run)) {
     }
 }
 
 void run_dialogue() {
     put_command_directory_on_path();
-    StandardInput input;
-    StandardOutput output;
+    StandardConsole console;
     SystemScreenCommands commands;
     SystemConsoleWindow window;
-    run_dialogue(input, output, commands, window);
+    run_dialogue(console, console, commands, window);
 }
 
 }  // namespace korvale

@@ -6,41 +6,29 @@
 
 #include "common/dialogue_state.h"
 #include "common/fatal_error.h"
-#include "platform/window_size.h"
 #include "screen/console.h"
 #include "screen/screen.h"
+#include "session/console_ports.h"
 
 namespace korvale {
-
-// The window that shows the console, asked for its size before the screen
-// is drawn and at the start of every cycle.
-class ConsoleWindow {
-public:
-    virtual ~ConsoleWindow() = default;
-    // Nothing when the console is not a window or its size is unknown.
-    virtual std::optional<WindowSize> size() = 0;
-    // A count that moves on each time the window changes size, even when
-    // it comes back to the size it had; stays put where that is not known.
-    virtual unsigned resizes() = 0;
-};
 
 // Runs on the process's own console, window and screen commands. Returns
 // after the user quits; throws FatalError for the faults that end the run.
 void run_dialogue();
 
-// The same dialogue over the given console, window and command runner. In a
-// window known to be smaller than the screen it first asks the user to
-// enlarge it, and draws nothing until it is large enough. When the window
-// has changed size by the start of a cycle, the same wait if it is now too
-// small, then the whole screen again as it stands, the dialogue unchanged.
-// So too when the program has been continued after a stop (in a window of
-// known size only): the rest of a drawing under way is dropped, the whole
-// screen is drawn at the next cycle, or at once when the input reports the
-// continuation while it waits for an answer, and the question is asked
-// again, with the part of the answer already read shown after the prompt;
-// nothing typed is dropped. Nothing is written while the program is in the
-// background of its terminal.
-void run_dialogue(ConsoleInput& input, ConsoleOutput& output, ScreenCommandRunner& commands,
+// The same dialogue over the given input, output, window and command
+// runner, through a terminal session. In a window known to be smaller than
+// the screen it first asks the user to enlarge it, and draws nothing until
+// it is large enough. When the window has changed size by the start of a
+// cycle, the same wait if it is now too small, then the whole screen again
+// as it stands, the dialogue unchanged. So too when the program has been
+// continued after a stop (in a window of known size only): the rest of a
+// drawing under way is dropped, the whole screen is drawn at the next
+// cycle, or at once when the stop came while a question waited for its
+// answer, and that question is asked again, with the part of the answer
+// already typed shown after the prompt; nothing typed is dropped. Nothing
+// is written while the program is in the background of its terminal.
+void run_dialogue(InputSource& input, ConsoleOutput& output, ScreenCommandRunner& commands,
                   ConsoleWindow& window);
 
 // Computes the route when all four coordinates are set and one changed.
@@ -52,13 +40,6 @@ void recompute_if_due(DialogueState& state);
 class SystemScreenCommands : public ScreenCommandRunner {
 public:
     void run_screen_command(ScreenCommand command) override;
-};
-
-// The size of the process's own console window.
-class SystemConsoleWindow : public ConsoleWindow {
-public:
-    std::optional<WindowSize> size() override { return console_window_size(); }
-    unsigned resizes() override { return console_window_resizes(); }
 };
 
 // Thrown when the standard command service cannot run a command at all.

@@ -14,13 +14,6 @@ namespace korvale {
 // "clrcmd", "cls".
 std::string_view command_text(ScreenCommand command);
 
-// Runs one screen command on the console and returns when it has ended.
-class ScreenCommandRunner {
-public:
-    virtual ~ScreenCommandRunner() = default;
-    virtual void run_screen_command(ScreenCommand command) = 0;
-};
-
 // The three things the program talks to.
 struct Console {
     ConsoleInput& input;

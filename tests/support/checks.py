@@ -17,3 +17,22 @@ def run_checks(checks, failures):
             print(f"FAIL {name}: {failure}")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def once_more_if_it_fails(run_once, failed, stop_at_first=False, before_each=None):
+    """Runs `run_once()`, and where `failed(result)` runs it once more,
+    calling `before_each()` before each run; gives the last result. For an
+    emulator that now and then fails on its own (Wine starting one of the
+    many processes of a run): a slip of the program fails both runs, a
+    chance failure of the emulator only one. With `stop_at_first` (a
+    mutant's run, where one failure judges) it runs once."""
+    result = None
+    for attempt in range(1 if stop_at_first else 2):
+        if before_each:
+            before_each()
+        if attempt:
+            print("     failed once, so run once more")
+        result = run_once()
+        if not failed(result):
+            break
+    return result

@@ -87,7 +87,7 @@ void FakeConsole::continue_after_stop() {
     for (int line = 1; line <= 30; ++line) screen_.write("\nother output " + std::to_string(line));
 }
 
-std::optional<unsigned char> FakeConsole::read_byte() {
+InputEvent FakeConsole::next() {
     if (!counted_at_.empty() && counted_at_.front() == next_) {
         counted_at_.erase(counted_at_.begin());
         continue_after_stop();
@@ -96,12 +96,20 @@ std::optional<unsigned char> FakeConsole::read_byte() {
         const Stop stop = stops_.front();
         stops_.erase(stops_.begin());
         if (!stop.already_continued) continue_after_stop();
-        throw ContinuedAfterStop();
+        return {InputEvent::Kind::ContinuedAfterStop};
     }
-    if (next_ == typed_.size()) return std::nullopt;
+    if (next_ == typed_.size()) return {InputEvent::Kind::EndOfInput};
     const auto byte = static_cast<unsigned char>(typed_[next_++]);
     screen_.echo_typed(byte);
-    return byte;
+    return {InputEvent::Kind::Byte, byte};
+}
+
+std::optional<unsigned char> FakeConsole::read_byte() {
+    for (;;) {
+        const InputEvent event = next();
+        if (event.kind == InputEvent::Kind::Byte) return event.byte;
+        if (event.kind == InputEvent::Kind::EndOfInput) return std::nullopt;
+    }
 }
 
 void FakeConsole::write(std::string_view bytes) {

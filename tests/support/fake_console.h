@@ -46,12 +46,19 @@ private:
     static std::array<std::string, rows> blank_screen();
 };
 
-class FakeConsole : public ConsoleInput, public ConsoleOutput, public ScreenCommandRunner {
+// Typed input, the output and the screen commands of a console. Read as a
+// ConsoleInput it is read as the dialogue reads a session over a pipe: byte
+// by byte, a stop passing unseen.
+class FakeConsole : public InputSource,
+                    public ConsoleInput,
+                    public ConsoleOutput,
+                    public ScreenCommandRunner {
 public:
     explicit FakeConsole(std::string typed = "") : typed_(std::move(typed)) {}
 
+    InputEvent next() override;
     std::optional<unsigned char> read_byte() override;
-    unsigned continuations() override { return continuations_; }
+    unsigned sigcont_count() override { return continuations_; }
     void write(std::string_view bytes) override;
     void run_screen_command(ScreenCommand command) override;
 
@@ -62,7 +69,7 @@ public:
     void type(std::string_view more) { typed_ += more; }
     // The program is stopped once everything typed so far has been read, and
     // continued after a shell has written other lines over the screen: the
-    // next read throws ContinuedAfterStop, as a wait for more input does.
+    // next read reports the SIGCONT, as a wait for more input does.
     // `held` is typed meanwhile without Enter: it waits for the program to
     // read it, and is echoed then.
     void stop_and_continue(std::string_view held = "");

@@ -256,7 +256,13 @@ def check_continued(terminal, start, positions, prompt, shown=""):
         other = written.find(last_line)
         return other >= 0 and asked.encode() in written[other:]
 
-    wait_until(prompt_after_other_output, f"the prompt {asked!r} after the other output")
+    try:
+        wait_until(prompt_after_other_output, f"the prompt {asked!r} after the other output")
+    except Failure as failure:
+        # What came after the stop, to tell a program that drew nothing from
+        # one that drew elsewhere or was continued once only.
+        raise Failure(f"{failure}; written since the stop, its last 600 bytes: "
+                      f"{terminal.output()[start:][-600:]!r}") from failure
     wait_for_screen(terminal, expected_rows(positions, prompt=asked), prompt_cursor(asked))
     # The program may be continued twice, and draw the screen twice (tmux
     # continues a stopped pane process of its own accord): no key is typed

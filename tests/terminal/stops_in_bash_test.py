@@ -417,6 +417,18 @@ def idle_with_sigttou_ignored():
     ]
 
 
+def check_only_looks(terminal, what):
+    """Over a second, each process of the job takes at most
+    BACKGROUND_LOOK_TICKS of CPU time, as ten looks for the front do, where
+    a wait that spins would take them all."""
+    before = job_processes(terminal)
+    time.sleep(1.0)
+    after = job_processes(terminal)
+    used = [a[2] - b[2] for a, b in zip(after.values(), before.values())]
+    if len(after) != len(before) or max(used, default=0) > BACKGROUND_LOOK_TICKS:
+        raise Failure(f"CPU used {what}: {describe(before)}, then {describe(after)}")
+
+
 def check_bg_idle_then_fg(positions, prompt):
     """At an idle prompt with SIGTTIN ignored, so that a read in the
     background cannot stop the program: the suspend key, bg; the program
@@ -428,14 +440,8 @@ def check_bg_idle_then_fg(positions, prompt):
         suspend(terminal)
         start = len(terminal.output())
         command(terminal, "bg")
-        before = job_processes(terminal)
-        time.sleep(1.0)
-        after = job_processes(terminal)
+        check_only_looks(terminal, "in the background")
         check_nothing_from_the_program(since(terminal, start))
-        used = [a[2] - b[2] for a, b in zip(after.values(), before.values())]
-        if len(after) != len(before) or max(used, default=0) > BACKGROUND_LOOK_TICKS:
-            raise Failure(f"CPU used in the background: {describe(before)}, then "
-                          f"{describe(after)}")
         check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
     return check
 
@@ -444,7 +450,10 @@ def check_stopped_then_a_line_for_bash(positions, prompt):
     """SIGSTOP to the job at an idle prompt, so that the program keeps its
     mode, bg, and a line typed for bash while the program waits behind it
     with SIGTTIN ignored: the program does not read it (the read would fail
-    and end the run), and fg draws it once."""
+    and end the run), and fg draws it once. The line is typed while bash
+    runs a sleep in front, so that it waits in the terminal's queue, where
+    the program sees it: the program looks at it ten times a second, which
+    takes at most BACKGROUND_LOOK_TICKS of CPU time in a second."""
     def check(terminal):
         start = len(terminal.output())
         program = next(pid for pid, (name, _, _) in job_processes(terminal).items()
@@ -453,7 +462,14 @@ def check_stopped_then_a_line_for_bash(positions, prompt):
         wait_until(lambda: re.search(rb"Stopped.*\r\n.*" + re.escape(PROMPT_END),
                                      since(terminal, start)), "bash to report the job stopped")
         command(terminal, "bg")
-        command(terminal, "true")
+        start = len(terminal.output())
+        terminal.type_line("sleep 2")
+        wait_until(lambda: "sleep" in (name for name, _, _, _ in processes_on(terminal).values()),
+                   "bash to run the sleep")
+        terminal.type_line("true")
+        wait_until(lambda: b"true" in since(terminal, start), "the line for bash to be echoed")
+        check_only_looks(terminal, "with bash's line waiting")
+        wait_for_prompt(terminal, start, 0)
         if not job_processes(terminal):
             raise Failure("the program ended in the background")
         check_drawn_once_after_fg(terminal, len(terminal.output()), positions, prompt)
@@ -467,7 +483,8 @@ def idle_with_sigttin_ignored():
          start_program("(trap '' TTIN; korvale)")),
         ("Ctrl-Z at the menu, bg: idle, nothing written, no CPU; fg: drawn once",
          check_bg_idle_then_fg({}, MENU_PROMPT)),
-        ("SIGSTOP at the menu, bg, a line for bash: not read by the program; fg: drawn once",
+        ("SIGSTOP at the menu, bg, a line for bash during its sleep: looked at ten times a "
+         "second, not read; fg: drawn once",
          check_stopped_then_a_line_for_bash({}, MENU_PROMPT)),
         ("q: back at bash's prompt, status 0", check_quit_to_bash),
     ]

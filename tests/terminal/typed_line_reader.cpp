@@ -19,7 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_bytes.h"
+#include "platform/standard_console.h"
+#include "session/terminal_session.h"
 
 namespace {
 
@@ -51,10 +52,15 @@ bool from_hex(std::string_view hex, std::string& bytes) {
 // left out here by a budget of rows no case reaches.
 constexpr unsigned rows_for_any_case = 1000;
 
+struct NoCommands : korvale::ScreenCommandRunner {
+    void run_screen_command(korvale::ScreenCommand) override {}
+};
+
 int read_until(unsigned long ends, const std::string& prompt) {
-    korvale::StandardInput input(rows_for_any_case);
-    korvale::StandardOutput output;
-    output.write(prompt);
+    korvale::StandardConsole console;
+    NoCommands no_commands;
+    korvale::TerminalSession input(console, console, no_commands, rows_for_any_case);
+    input.write(prompt);
     if (!tell("ready\n")) return 2;
     unsigned long ended = 0;
     while (ended < ends) {

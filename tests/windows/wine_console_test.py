@@ -50,6 +50,7 @@ import tmux_terminal
 from korvale_screen import (COLUMNS, EXAMPLES, FIELDS, MENU_PROMPT, ROWS,
                             ZERO_FIGURES, describe_difference, expected_rows,
                             prompt_cursor, typed_answer, window_too_small)
+from checks import once_more_if_it_fails
 from terminals import open_terminal
 from tmux_terminal import Failure, wait_until
 
@@ -585,15 +586,16 @@ def ctrl_c_runs(korvale, launcher, stalling, directory):
     system call runs the command through cmd. Wine cannot send Ctrl-Break
     (it refuses the event), and a terminal has no key for it."""
     reference = stand_in_copy(directory, stalling)
-    open(stall_request(reference), "w").close()
-    yield ctrl_c_ends(reference), stand_in_launcher(reference), korvale
-    yield (interrupted("at the menu prompt"), launched(launcher, job_control=True), korvale)
+    yield (ctrl_c_ends(reference), stand_in_launcher(reference), korvale,
+           lambda: open(stall_request(reference), "w").close())
+    yield (interrupted("at the menu prompt"), launched(launcher, job_control=True), korvale, None)
     interpreter = stand_in_copy(directory, stalling)
     yield (interrupted("ComSpec naming a stalling interpreter", interpreter),
-           launched(launcher, f"ComSpec={windows_path(interpreter)}", job_control=True), korvale)
+           launched(launcher, f"ComSpec={windows_path(interpreter)}", job_control=True), korvale,
+           None)
     program, commands = tree_with_clrcmd(os.path.join(directory, "tree"), korvale, stalling)
     yield (interrupted("ComSpec unset, a stalling clrcmd", os.path.join(commands, "clrcmd.exe")),
-           launched(launcher, "ComSpec", job_control=True), program)
+           launched(launcher, "ComSpec", job_control=True), program, None)
 
 
 def main():
@@ -602,11 +604,19 @@ def main():
     korvale, resizer, probe, launcher, stalling = map(os.path.abspath, sys.argv[1:])
     passed = failed = 0
 
-    def run_and_count(program, scenario, size, how=write_launcher):
+    # Wine now and then fails to start one of the processes a scenario
+    # starts, or loses a process's connection to its server as it ends
+    # ("wine client error"). So a scenario that fails is run once more, in a
+    # new terminal, and counts as failed only if it fails again: a slip of
+    # the program fails both runs, and the first failure is shown too. A
+    # mutant's run (STOP_AT_FIRST_FAILURE) is judged by one failure.
+    def run_and_count(program, scenario, size, how=write_launcher, prepare=None):
         nonlocal passed, failed
-        ok, bad = run(program, scenario, size, how)
+        stop_at_first = os.environ.get(STOP_AT_FIRST_FAILURE) == "1"
+        ok, bad = once_more_if_it_fails(lambda: run(program, scenario, size, how),
+                                        lambda result: result[1] != 0, stop_at_first, prepare)
         passed, failed = passed + ok, failed + bad
-        if bad and os.environ.get(STOP_AT_FIRST_FAILURE) == "1":
+        if bad and stop_at_first:
             raise FirstFailure()
 
     try:
@@ -631,8 +641,9 @@ def main():
             program, commands = tree_with_clrcmd(tree, korvale, resizer)
             run_and_count(program, resized_window(commands), (COLUMNS, ROWS))
         with tempfile.TemporaryDirectory(prefix="korvale-wine-ctrl-c-") as directory:
-            for scenario, how, program in ctrl_c_runs(korvale, launcher, stalling, directory):
-                run_and_count(program, scenario, (COLUMNS, ROWS), how)
+            for scenario, how, program, prepare in ctrl_c_runs(korvale, launcher, stalling,
+                                                               directory):
+                run_and_count(program, scenario, (COLUMNS, ROWS), how, prepare)
     except FirstFailure:
         print(f"stopped at the first failure, as {STOP_AT_FIRST_FAILURE} asks")
     print(f"{passed} passed, {failed} failed")

@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "terminal"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
-from checks import run_checks
+from checks import once_more_if_it_fails, run_checks
 from pipe_sessions import RECORDER, SESSIONS, Session, difference, lines, run
 
 RUN_LIMIT_S = 120  # only a guard against a program that hangs; Wine is slow to start
@@ -155,6 +155,30 @@ def check_commands_without_console(windows_korvale):
                           f"error output {ran.errors!r}")
 
 
+# Wine now and then fails to start one of the many processes a run starts
+# (the recorder or a screen command, whose mark is then missing), or loses
+# a process's connection to its server as it ends. So a session that fails
+# is run once more, and fails the test only if it fails again: a slip of
+# the program fails both runs, and the first failure is shown too. A
+# mutant's run (KORVALE_WINE_STOP_AT_FIRST_FAILURE) is judged by one run.
+def once_more_if_it_fails_under_wine(check):
+    def run_once():
+        try:
+            check()
+            return None
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            print(f"     failed: {failure}")
+            return failure
+
+    def checked():
+        failure = once_more_if_it_fails(
+            run_once, lambda failure: failure is not None,
+            os.environ.get("KORVALE_WINE_STOP_AT_FIRST_FAILURE") == "1")
+        if failure is not None:
+            raise failure
+    return checked
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -173,7 +197,8 @@ def main():
             ("the screen commands without a console: silent, status 0",
              lambda: check_commands_without_console(sys.argv[2])),
         ]
-        return run_checks(checks, (Failure, subprocess.TimeoutExpired))
+        return run_checks([(name, once_more_if_it_fails_under_wine(check))
+                           for name, check in checks], (Failure, subprocess.TimeoutExpired))
 
 if __name__ == "__main__":
     sys.exit(main())

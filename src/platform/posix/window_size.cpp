@@ -9,21 +9,12 @@
 namespace korvale {
 namespace {
 
-std::atomic<unsigned> resizes{0};
+// Touched by the handler.
+std::atomic<unsigned> resizes_so_far{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted inside a signal handler");
 
 extern "C" void count_resize(int) {
-    resizes.fetch_add(1, std::memory_order_relaxed);
-}
-
-// SA_RESTART: a read waiting for a typed line goes on waiting, so a change
-// of size never cuts into the line being typed; it is seen at the next look.
-bool count_resizes() {
-    struct sigaction action {};
-    action.sa_handler = count_resize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return sigaction(SIGWINCH, &action, nullptr) == 0;
+    resizes_so_far.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -36,9 +27,27 @@ std::optional<WindowSize> console_window_size() {
     return WindowSize{size.ws_col, size.ws_row};
 }
 
-unsigned console_window_resizes() {
-    static const bool counting = count_resizes();
-    return counting ? resizes.load(std::memory_order_relaxed) : 0;
+struct SystemConsoleWindow::Handler {
+    struct sigaction before {};
+    bool installed = false;
+};
+
+// SA_RESTART: a read waiting for a typed line goes on waiting, so a change
+// of size never cuts into the line being typed; it is seen at the next look.
+SystemConsoleWindow::SystemConsoleWindow() : handler_(std::make_unique<Handler>()) {
+    struct sigaction action {};
+    action.sa_handler = count_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    handler_->installed = sigaction(SIGWINCH, &action, &handler_->before) == 0;
+}
+
+SystemConsoleWindow::~SystemConsoleWindow() {
+    if (handler_->installed) sigaction(SIGWINCH, &handler_->before, nullptr);
+}
+
+unsigned SystemConsoleWindow::resizes() {
+    return handler_->installed ? resizes_so_far.load(std::memory_order_relaxed) : 0;
 }
 
 }  // namespace korvale

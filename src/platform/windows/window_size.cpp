@@ -15,8 +15,13 @@ std::optional<WindowSize> console_window_size() {
 
 // A console reports a change of size only as an input event, which a line
 // read passes over, and for the buffer, not the window; so the program
-// knows of a change only by the size itself.
-unsigned console_window_resizes() {
+// knows of a change only by the size itself, and there is no handler.
+struct SystemConsoleWindow::Handler {};
+
+SystemConsoleWindow::SystemConsoleWindow() = default;
+SystemConsoleWindow::~SystemConsoleWindow() = default;
+
+unsigned SystemConsoleWindow::resizes() {
     return 0;
 }
 

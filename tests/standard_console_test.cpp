@@ -1,4 +1,4 @@
-#include "platform/console_bytes.h"
+#include "platform/standard_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_size.h"
+#include "screen/screen.h"
+#include "session/terminal_session.h"
 
 namespace korvale {
 namespace {
@@ -52,10 +55,59 @@ protected:
     static void continue_after_stop() { ASSERT_EQ(std::raise(SIGCONT), 0); }
 
     // Everything left, up to the end of input.
-    static std::string rest(ConsoleInput& input) {
+    static std::string rest(InputSource& input) {
         std::string bytes;
-        while (const auto byte = input.read_byte()) bytes.push_back(static_cast<char>(*byte));
+        for (InputEvent event = input.next(); event.kind == InputEvent::Kind::Byte;
+             event = input.next())
+            bytes.push_back(static_cast<char>(event.byte));
         return bytes;
+    }
+    static bool reports_a_sigcont(InputSource& input) {
+        return input.next().kind == InputEvent::Kind::ContinuedAfterStop;
+    }
+    static std::optional<unsigned char> byte_of(InputSource& input) {
+        const InputEvent event = input.next();
+        if (event.kind != InputEvent::Kind::Byte) return std::nullopt;
+        return event.byte;
+    }
+
+    // In a forked child: a session of its own whose terminal is standard
+    // output, with another process group in front of it. Continued there,
+    // where the stop again does not take (SIGTTIN ignored), the program
+    // reads what comes over the pipe; once in front, its next wait reports
+    // the continuation before it reads on. 0 when it does.
+    int continued_behind_then_in_front() {
+        if (setsid() < 0) return 10;
+        const int screen = posix_openpt(O_RDWR | O_NOCTTY);
+        if (screen < 0 || grantpt(screen) != 0 || unlockpt(screen) != 0) return 11;
+        const int terminal = open(ptsname(screen), O_RDWR);  // the session's own
+        if (terminal < 0 || dup2(terminal, STDOUT_FILENO) != STDOUT_FILENO) return 12;
+        const pid_t front = fork();
+        if (front == 0) {
+            setpgid(0, 0);
+            pause();
+            _exit(0);
+        }
+        setpgid(front, front);
+        std::signal(SIGTTIN, SIG_IGN);
+        std::signal(SIGTTOU, SIG_IGN);
+        if (tcsetpgrp(terminal, front) != 0) return 13;
+        int result = 0;
+        {
+            StandardConsole input;
+            std::raise(SIGCONT);
+            type("1");
+            if (byte_of(input) != '1') {
+                result = 1;
+            } else if (tcsetpgrp(terminal, getpgrp()) != 0) {
+                result = 14;
+            } else {
+                type("2");
+                if (!reports_a_sigcont(input)) result = 2;
+            }
+        }
+        kill(front, SIGKILL);
+        return result;
     }
 
 private:
@@ -65,9 +117,9 @@ private:
 
 // The wait wakes up with nothing typed, and only once per continuation.
 TEST_F(PipedStandardInput, AContinuationWakesTheWaitForALineOnceAndTheLineIsReadWhole) {
-    StandardInput input;
+    StandardConsole input;
     continue_after_stop();
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
+    EXPECT_TRUE(reports_a_sigcont(input));
     type("450000.0\n");
     end_input();
     EXPECT_EQ(rest(input), "450000.0\n");
@@ -77,18 +129,75 @@ TEST_F(PipedStandardInput, AContinuationWakesTheWaitForALineOnceAndTheLineIsRead
 // between lines (the terminal passes on a line begun with Ctrl-D), and
 // nothing of the line is lost: the read after it goes on where it stood.
 TEST_F(PipedStandardInput, AContinuationMidLineIsReportedAndTheLineGoesOn) {
-    StandardInput input;
+    StandardConsole input;
     type("45");
-    EXPECT_EQ(input.read_byte(), '4');
-    EXPECT_EQ(input.read_byte(), '5');
-    const unsigned before = input.continuations();
+    EXPECT_EQ(byte_of(input), '4');
+    EXPECT_EQ(byte_of(input), '5');
+    const unsigned before = input.sigcont_count();
     continue_after_stop();
-    EXPECT_EQ(input.continuations(), before + 1);
+    EXPECT_EQ(input.sigcont_count(), before + 1);
     type("0000.0\n");
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
+    EXPECT_TRUE(reports_a_sigcont(input));
     end_input();
     EXPECT_EQ(rest(input), "0000.0\n");
 }
+
+// Continued in the background of its output's terminal, the program reads
+// the pipe all the same, and keeps the continuation until it is in front.
+TEST_F(PipedStandardInput, AContinuationInTheBackgroundIsKeptThroughAReadUntilTheFront) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user a forked child can spin in the emulator before it "
+                        "runs; the build machine tests it";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(continued_behind_then_in_front());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The SIGCONT handler is the console's only while the console is there.
+TEST_F(PipedStandardInput, TheSigcontHandlerGoesWithTheConsole) {
+    struct sigaction before_the_console {};
+    ASSERT_EQ(sigaction(SIGCONT, nullptr, &before_the_console), 0);
+    { StandardConsole input; }
+    struct sigaction after_it {};
+    ASSERT_EQ(sigaction(SIGCONT, nullptr, &after_it), 0);
+    EXPECT_EQ(after_it.sa_handler, before_the_console.sa_handler);
+}
+
+// The program's standard input and output as the dialogue reads and writes
+// them, through a terminal session in a window of known size. After a
+// SIGCONT the screen counts as drawn again at once: nothing is drawn.
+class ReadingSession : public ConsoleInput {
+public:
+    explicit ReadingSession(unsigned rows = answer_rows)
+        : session_(console_, console_, no_commands_, rows) {
+        session_.drawing_begins(true, console_.sigcont_count());
+        session_.redraw_with([this] {
+            ++redrawn_;
+            session_.drawing_begins(true, console_.sigcont_count());
+            return true;
+        });
+    }
+    std::optional<unsigned char> read_byte() override { return session_.read_byte(); }
+    // The answer to the line about a window too small.
+    std::optional<char> first_character() {
+        return session_.read_first_character_unless_continued();
+    }
+    void write(std::string_view text) { session_.write(text); }
+    unsigned times_redrawn() const { return redrawn_; }
+
+private:
+    struct NoCommands : ScreenCommandRunner {
+        void run_screen_command(ScreenCommand) override {}
+    };
+    StandardConsole console_;
+    NoCommands no_commands_;
+    TerminalSession session_;
+    unsigned redrawn_ = 0;
+};
 
 // Standard input is a terminal of the test's own, in its usual line mode,
 // with the keyboard at the other end: what is typed there, and what the
@@ -121,11 +230,11 @@ protected:
         ASSERT_EQ(write(keyboard_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
     // Writes `text` as the program writes its screen, to the terminal.
-    static void write_output(std::string_view text) {
+    static void write_output(ReadingSession& input, std::string_view text) {
         std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
         dup2(STDIN_FILENO, STDOUT_FILENO);
-        StandardOutput().write(text);
+        input.write(text);
         dup2(saved, STDOUT_FILENO);
         close(saved);
     }
@@ -165,6 +274,32 @@ protected:
     static void set(const termios& settings) {
         ASSERT_EQ(tcsetattr(STDIN_FILENO, TCSANOW, &settings), 0);
     }
+    // Another process watches the terminal and continues the program once
+    // `count` bytes have been echoed, as a shell's fg would after a stop,
+    // then types `rest` once as many are shown again, while the program
+    // reads; seen_by_the_watcher() waits for it and gives what it saw.
+    void continue_once_shown(std::size_t count, std::string_view rest) {
+        ASSERT_EQ(pipe(report_), 0);
+        watcher_ = fork();
+        ASSERT_GE(watcher_, 0);
+        if (watcher_ == 0) {
+            std::string seen = shown_once(count);
+            kill(getppid(), SIGCONT);
+            seen += shown_once(count);
+            [[maybe_unused]] const ssize_t told = write(report_[1], seen.data(), seen.size());
+            type(rest);
+            _exit(0);
+        }
+        close(report_[1]);
+    }
+    std::string seen_by_the_watcher() {
+        EXPECT_EQ(waitpid(watcher_, nullptr, 0), watcher_);
+        std::string seen(64, '\0');
+        seen.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, read(report_[0], seen.data(), seen.size()))));
+        close(report_[0]);
+        return seen;
+    }
     static std::string line(ConsoleInput& input) {
         std::string bytes;
         while (const auto byte = input.read_byte()) {
@@ -178,6 +313,8 @@ private:
     static constexpr int poll_step_ms = 10;
     int keyboard_ = -1;
     int saved_ = -1;
+    pid_t watcher_ = -1;
+    int report_[2] = {-1, -1};
 };
 
 bool same_settings(const termios& a, const termios& b) {
@@ -188,7 +325,7 @@ bool same_settings(const termios& a, const termios& b) {
 // Lines typed ahead are not echoed when they arrive: each shows when it is
 // read, as the terminal would have echoed it.
 TEST_F(TerminalStandardInput, EachLineTypedAheadIsEchoedWhenItIsRead) {
-    StandardInput input;
+    ReadingSession input;
     type("1\n0404512.3\n");
     EXPECT_EQ(line(input), "1\n");
     EXPECT_EQ(shown(), "1\r\n");
@@ -201,7 +338,7 @@ TEST_F(TerminalStandardInput, TheEraseKeyIsTheTerminalsOwn) {
     termios backspace_erases = settings();
     backspace_erases.c_cc[VERASE] = '\b';
     set(backspace_erases);
-    StandardInput input;
+    ReadingSession input;
     type("12\b3\x7f\n");
     EXPECT_EQ(line(input), "13\x7f\n");
     EXPECT_EQ(shown(), "12\b \b3^?\r\n");
@@ -304,8 +441,8 @@ TEST_F(TerminalStandardInput, TheEditingAndItsEchoFollowTheTerminalsSettings) {
         termios changed = settings();
         c.change(changed);
         set(changed);
-        StandardInput input;
-        write_output(c.output);
+        ReadingSession input;
+        write_output(input, c.output);
         type(c.typed);
         EXPECT_EQ(line(input), c.line);
         EXPECT_EQ(shown(), c.shown);
@@ -319,7 +456,7 @@ TEST_F(TerminalStandardInput, AReadOnlyInputIsEchoedOnItsTerminal) {
     ASSERT_GE(read_only, 0);
     ASSERT_EQ(dup2(read_only, STDIN_FILENO), STDIN_FILENO);
     close(read_only);
-    StandardInput input;
+    ReadingSession input;
     type("1\n");
     EXPECT_EQ(line(input), "1\n");
     EXPECT_EQ(shown(), "1\r\n");
@@ -328,7 +465,7 @@ TEST_F(TerminalStandardInput, AReadOnlyInputIsEchoedOnItsTerminal) {
 // The end-of-file key at the start of an answer ends the input; after some
 // characters it passes them on.
 TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) {
-    StandardInput input;
+    ReadingSession input;
     type("07\x04");
     EXPECT_EQ(input.read_byte(), '0');
     EXPECT_EQ(input.read_byte(), '7');
@@ -340,7 +477,7 @@ TEST_F(TerminalStandardInput, TheEndOfFileKeyEndsTheInputOnlyAtTheStartOfALine) 
 // line began: after a part passed on by the end-of-file key, from the end
 // of that part's echo.
 TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
-    StandardInput input;
+    ReadingSession input;
     type("07\x04\t\x7f\n");
     EXPECT_EQ(input.read_byte(), '0');
     EXPECT_EQ(input.read_byte(), '7');
@@ -348,17 +485,39 @@ TEST_F(TerminalStandardInput, ATabAfterAPartPassedOnIsErasedAsFarAsItWent) {
     EXPECT_EQ(shown(), "07\t\b\b\b\b\b\b\r\n");  // from column 2 to 8 and back
 }
 
+// Every signal whose default action ends the program, but SIGKILL.
+constexpr int ending_signals[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
+                                  SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
+
+// The handlers of the ending signals and the suspend key, in that order.
+std::vector<void (*)(int)> handlers_now() {
+    std::vector<void (*)(int)> handlers;
+    for (const int signal_number : ending_signals) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        handlers.push_back(now.sa_handler);
+    }
+    struct sigaction suspend {};
+    sigaction(SIGTSTP, nullptr, &suspend);
+    handlers.push_back(suspend.sa_handler);
+    return handlers;
+}
+
 // While the program reads, the terminal neither edits nor echoes; once
-// the input is done with, the terminal has its own settings again.
+// the input is done with, the terminal has its own settings again, and
+// each signal the handler it had.
 TEST_F(TerminalStandardInput, TheTerminalsSettingsComeBack) {
     const termios before = settings();
+    const auto handlers_before = handlers_now();
     {
-        StandardInput input;
+        ReadingSession input;
         const termios reading = settings();
         EXPECT_EQ(reading.c_lflag & (ICANON | ECHO), 0u);
         EXPECT_NE(reading.c_lflag & ISIG, 0u);  // the interrupt keys still send signals
     }
     EXPECT_TRUE(same_settings(settings(), before));
+    EXPECT_EQ(handlers_now(), handlers_before);
 }
 
 // A terminal already out of line mode is left as it is, and read as it
@@ -367,52 +526,50 @@ TEST_F(TerminalStandardInput, ATerminalOutOfLineModeIsReadAsItComes) {
     termios raw = settings();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     set(raw);
-    StandardInput input;
+    ReadingSession input;
     type("1\x7f\n");
     EXPECT_EQ(line(input), "1\x7f\n");
     EXPECT_EQ(shown(), "");
     EXPECT_TRUE(same_settings(settings(), raw));
 }
 
-// Continued while a line is half typed and echoed: the part typed so far
-// is kept, shown again at the next read (after the prompt asked again),
-// and the line goes on from there.
+// Continued while a line is half typed and echoed: the screen is drawn
+// again, the part typed so far is kept and shown again after it, and the
+// line goes on from there.
 TEST_F(TerminalStandardInput, AHalfTypedLineIsKeptThroughAStopAndShownAgain) {
     if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
         GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
                         "terminal sessions test the same on the build machine";
-    StandardInput input;
+    ReadingSession input;
     type("0740");
-    // Another process watches the terminal and continues the program once
-    // the part has been echoed, as a shell's fg would after a stop.
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t watcher = fork();
-    ASSERT_GE(watcher, 0);
-    if (watcher == 0) {
-        const std::string seen = shown_once(4);
-        [[maybe_unused]] const ssize_t told = write(report[1], seen.data(), seen.size());
-        kill(getppid(), SIGCONT);
-        _exit(0);
-    }
-    close(report[1]);
-    EXPECT_THROW(input.read_byte(), ContinuedAfterStop);
-    ASSERT_EQ(waitpid(watcher, nullptr, 0), watcher);
-    std::string before_the_stop(4, '\0');
-    before_the_stop.resize(static_cast<std::size_t>(
-        std::max<ssize_t>(0, read(report[0], before_the_stop.data(), before_the_stop.size()))));
-    close(report[0]);
-    EXPECT_EQ(before_the_stop, "0740");
-    type("012.5\n");
+    continue_once_shown(4, "012.5\n");
     EXPECT_EQ(line(input), "0740012.5\n");
-    EXPECT_EQ(shown(), "0740012.5\r\n");
+    EXPECT_EQ(seen_by_the_watcher(), "07400740");  // before the stop, and after it
+    EXPECT_EQ(input.times_redrawn(), 1u);
+    EXPECT_EQ(shown(), "012.5\r\n");
+}
+
+// Continued while the line about a window too small waits for its answer,
+// a key typed: the question is cut short, without a drawing, and the key is
+// shown again when the line is asked again, and read as its answer.
+TEST_F(TerminalStandardInput, AKeyTypedAtTheLineAboutTheSizeIsShownAgainAfterAStop) {
+    if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
+        GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
+                        "terminal sessions test the same on the build machine";
+    ReadingSession input;
+    type("q");
+    continue_once_shown(1, "\n");
+    EXPECT_EQ(input.first_character(), std::nullopt);
+    EXPECT_EQ(input.first_character(), 'q');
+    EXPECT_EQ(seen_by_the_watcher(), "qq");
+    EXPECT_EQ(input.times_redrawn(), 0u);
 }
 
 // Keys behind the line the program reads stay in the terminal's queue, for
 // whoever reads the terminal next (the shell after q), in its own mode.
 TEST_F(TerminalStandardInput, KeysBehindTheLastLineReadStayInTheTerminalsQueue) {
     {
-        StandardInput input;
+        ReadingSession input;
         type("q\necho behind\n");
         EXPECT_EQ(line(input), "q\n");
     }
@@ -441,7 +598,7 @@ TEST_F(TerminalStandardInput, AKeyWhoseEchoWouldPassTheAnswersRowsRingsTheBell) 
          full + "\a\b \b\r\n"},
     };
     for (const Case& c : cases) {
-        StandardInput input;
+        ReadingSession input;
         type(c.typed);
         EXPECT_EQ(line(input), c.line) << c.name;
         EXPECT_EQ(shown(), c.echo) << c.name;
@@ -457,7 +614,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
     termios line_mode = before;
     line_mode.c_cc[VERASE] = '\b';
     {
-        StandardInput input;
+        ReadingSession input;
         set(line_mode);
         type("1\n");
         EXPECT_EQ(line(input), "1\n");
@@ -472,7 +629,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainWhereAnotherProgramChangedIt) {
     {
         // A line editor's raw mode, which maps no carriage return: only its
         // input flags differ from the program's mode.
-        StandardInput input;
+        ReadingSession input;
         termios raw = settings();
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
         set(raw);
@@ -490,7 +647,7 @@ TEST_F(TerminalStandardInput, TheModeIsSetAgainInTheMiddleOfAnAnswer) {
         GTEST_SKIP() << "under qemu-user the watcher never sees the terminal's output; the "
                         "terminal sessions test the same on the build machine";
     const termios before = settings();
-    StandardInput input;
+    ReadingSession input;
     type("4");
     // Another process, once the 4 is echoed, sets the terminal's line mode,
     // as stty from another shell would, and types the rest.
@@ -514,18 +671,15 @@ TEST_F(TerminalStandardInput, EverySignalThatEndsTheProgramPutsTheSettingsBack) 
     if (std::getenv("KORVALE_UNDER_EMULATOR") != nullptr)
         GTEST_SKIP() << "under qemu-user a forked child can spin in the emulator before it "
                         "runs; the build machine tests every signal";
-    const int ending[] = {SIGINT,  SIGQUIT,   SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,
-                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV,
-                          SIGBUS,  SIGFPE,    SIGILL,  SIGSYS,  SIGTRAP};
     const termios before = settings();
-    for (const int signal_number : ending) {
+    for (const int signal_number : ending_signals) {
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            StandardInput input;
+            ReadingSession input;
             kill(getpid(), signal_number);
             _exit(0);
         }
@@ -594,12 +748,21 @@ TEST(ConsoleWindowSize, IsUnknownThroughAPipe) {
     close(ends[1]);
 }
 
-// The count begins at the first call; each change the system tells adds one.
+// Each change the system tells adds one while the window is there; its
+// handler goes with it.
 TEST(ConsoleWindowResizes, EachChangeTheSystemTellsCountsOnce) {
-    const unsigned before = console_window_resizes();
-    ASSERT_EQ(std::raise(SIGWINCH), 0);
-    ASSERT_EQ(std::raise(SIGWINCH), 0);
-    EXPECT_EQ(console_window_resizes(), before + 2);
+    struct sigaction before_the_window {};
+    ASSERT_EQ(sigaction(SIGWINCH, nullptr, &before_the_window), 0);
+    {
+        SystemConsoleWindow window;
+        const unsigned before = window.resizes();
+        ASSERT_EQ(std::raise(SIGWINCH), 0);
+        ASSERT_EQ(std::raise(SIGWINCH), 0);
+        EXPECT_EQ(window.resizes(), before + 2);
+    }
+    struct sigaction after_it {};
+    ASSERT_EQ(sigaction(SIGWINCH, nullptr, &after_it), 0);
+    EXPECT_EQ(after_it.sa_handler, before_the_window.sa_handler);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "screen/cursor_place.h"
+#include "session/cursor_place.h"
 
 namespace korvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_mode.h"
+#include "platform/posix/raw_mode.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,15 +11,15 @@
 #include <cstddef>
 #include <iterator>
 
-namespace korvale::terminal_mode {
+namespace korvale {
 namespace {
 
 // Written by the program's own flow with the signals below blocked, and
-// read by their handlers.
+// read by their handlers: the termios settings of the raw mode and the
+// terminal's own, whether the raw mode is set, and where the echo goes.
 termios own_settings{};
 termios saved_settings{};
-volatile std::sig_atomic_t mode_taken = 0;
-EditingKeys keys;
+volatile std::sig_atomic_t raw_mode_set = 0;
 int echo_to = -1;
 
 // What a terminal in line mode echoes for the key that sends a signal.
@@ -77,7 +77,9 @@ EditingKeys keys_of(const termios& settings) {
     return read;
 }
 
-// The interrupt, quit and suspend keys still send their signals.
+// The raw mode made from the terminal's settings: canonical mode and echo
+// off, one key at a time. The interrupt, quit and suspend keys still send
+// their signals.
 termios own_settings_from(termios settings) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     settings.c_cc[VMIN] = 1;
@@ -115,9 +117,10 @@ void write_all(int descriptor, const char* bytes, std::size_t size) {
     }
 }
 
-// The handled signals; SIGTTOU, so that the settings can be put back from
-// the background too; and SIGCONT, so that the suspend key's handler can
-// tell whether a stop followed (a continuation waits, pending, until the
+// The set blocked while the settings change and while a handler runs: the
+// handled signals; SIGTTOU, so that the settings can be put back from the
+// background too; and SIGCONT, so that the suspend key's handler can tell
+// whether a stop followed (a continuation waits, pending, until the
 // handler returns).
 sigset_t guarded_signals() {
     sigset_t set;
@@ -129,7 +132,7 @@ sigset_t guarded_signals() {
     return set;
 }
 
-// Keeps the handlers out while the settings change.
+// Keeps the handlers from running while the settings change.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -144,17 +147,17 @@ private:
     sigset_t before_;
 };
 
-void put_settings_back() {
-    if (!mode_taken) return;
+void restore_settings() {
+    if (!raw_mode_set) return;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-    mode_taken = 0;
+    raw_mode_set = 0;
 }
 
 // Only a key typed at the terminal is echoed, not a signal sent by a
 // process.
 void echo_key(const siginfo_t* info, const KeyEcho& key) {
 #ifdef SI_KERNEL
-    if (mode_taken && echo_to >= 0 && info != nullptr && info->si_code == SI_KERNEL)
+    if (raw_mode_set && echo_to >= 0 && info != nullptr && info->si_code == SI_KERNEL)
         write_all(echo_to, key.text, key.size);
 #else
     (void)info;
@@ -169,11 +172,12 @@ const KeyEcho& echo_for(int signal) {
     return none;
 }
 
-// The settings back, then the signal again with its default action, which
-// ends the process as soon as the handler returns and unblocks it.
-extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
+// Puts the terminal's own settings back and raises the signal again with
+// its default action, which ends the process as soon as the handler
+// returns and unblocks it.
+extern "C" void restore_settings_and_end(int signal, siginfo_t* info, void*) {
     echo_key(info, echo_for(signal));
-    put_settings_back();
+    restore_settings();
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
@@ -181,10 +185,10 @@ extern "C" void give_back_and_end(int signal, siginfo_t* info, void*) {
     raise(signal);
 }
 
-// TCSANOW: keys typed ahead stay in the terminal's queue. Safe in a
-// handler, as tcsetattr is.
+// Sets the raw mode with TCSANOW, so that keys typed ahead stay in the
+// terminal's queue. It is safe in a handler, as tcsetattr is.
 void set_own_settings() {
-    mode_taken = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
+    raw_mode_set = tcsetattr(STDIN_FILENO, TCSANOW, &own_settings) == 0;
 }
 
 bool continuation_pending() {
@@ -193,17 +197,18 @@ bool continuation_pending() {
     return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
-// The settings back, then the stop the suspend key asks for; continued,
-// the program takes the terminal again before it draws. Where no stop
+// Puts the terminal's own settings back, then stops as the suspend key
+// asks; once continued, the program sets its raw mode again before it
+// draws. Where no stop
 // follows, because the process group is orphaned (the program is the
 // terminal's own process, with no shell to continue it) and the system
 // drops the stop, the program's mode is set again at once, so that nothing
 // changes but the echo of the key.
-extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
+extern "C" void restore_settings_and_stop(int, siginfo_t* info, void*) {
     const int saved_errno = errno;
-    const bool was_taken = mode_taken;
+    const bool was_taken = raw_mode_set;
     echo_key(info, suspend_echo);
-    put_settings_back();
+    restore_settings();
     struct sigaction by_default {
     }, own{};
     by_default.sa_handler = SIG_DFL;
@@ -221,9 +226,8 @@ extern "C" void give_back_and_stop(int, siginfo_t* info, void*) {
 }
 
 // A signal ignored when the program started (by nohup, or a shell running
-// it in the background) stays ignored.
-void handle(int signal, void (*handler)(int, siginfo_t*, void*)) {
-    struct sigaction before {};
+// it in the background) stays ignored. `before` gets the handler found.
+void handle(int signal, void (*handler)(int, siginfo_t*, void*), struct sigaction& before) {
     if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_sigaction = handler;
@@ -232,20 +236,22 @@ void handle(int signal, void (*handler)(int, siginfo_t*, void*)) {
     sigaction(signal, &action, nullptr);
 }
 
-void handle_signals() {
-    for (const int signal : ending_signals) handle(signal, give_back_and_end);
-    handle(SIGTSTP, give_back_and_stop);
+// The signals the raw mode handles: every ending one, then the suspend key's.
+constexpr std::size_t handled_count = std::size(ending_signals) + 1;
+
+int handled_signal(std::size_t index) {
+    return index < std::size(ending_signals) ? ending_signals[index] : SIGTSTP;
 }
 
 // The settings the terminal has now, in line mode, become the ones to put
 // back.
-void save_settings(const termios& now) {
+EditingKeys save_settings(const termios& now) {
     saved_settings = now;
     own_settings = own_settings_from(now);
-    keys = keys_of(now);
     interrupt_echo = echo_of_key(now, VINTR);
     quit_echo = echo_of_key(now, VQUIT);
     suspend_echo = echo_of_key(now, VSUSP);
+    return keys_of(now);
 }
 
 // Whether the terminal's settings are still the ones the program set, as
@@ -259,50 +265,67 @@ bool still_own(const termios& now) {
 
 }  // namespace
 
-bool input_in_foreground() {
+static_assert(RawMode::handled_signals == handled_count);
+
+RawMode::RawMode() {
+    if (isatty(STDIN_FILENO) != 1) return;
+    for (std::size_t i = 0; i < handled_count; ++i)
+        handle(handled_signal(i),
+               i + 1 < handled_count ? restore_settings_and_end : restore_settings_and_stop,
+               handlers_before_[i]);
+    handled_ = true;
+    set_again();
+}
+
+RawMode::~RawMode() {
+    {
+        const SignalsHeld held;
+        if (raw_mode_set) {
+            // TCSADRAIN: the last of the output goes out in the program's mode.
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
+            raw_mode_set = 0;
+        }
+    }
+    if (handled_) {
+        for (std::size_t i = 0; i < handled_count; ++i)
+            if (handlers_before_[i].sa_handler != SIG_IGN)
+                sigaction(handled_signal(i), &handlers_before_[i], nullptr);
+    }
+    if (echo_to > STDIN_FILENO) close(echo_to);
+    echo_to = -1;
+}
+
+bool RawMode::input_in_foreground() {
     const pid_t front = tcgetpgrp(STDIN_FILENO);
     return front < 0 || front == getpgrp();
 }
 
-bool take_over() {
-    if (isatty(STDIN_FILENO) != 1 || !input_in_foreground()) return mode_taken;
+bool RawMode::set_again() {
+    if (!handled_ || !input_in_foreground()) return raw_mode_set;
     const SignalsHeld held;
     termios now{};
-    if (tcgetattr(STDIN_FILENO, &now) != 0) return mode_taken;
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return raw_mode_set;
     if ((now.c_lflag & ICANON) != 0) {
-        save_settings(now);
-        if (!mode_taken) {
-            [[maybe_unused]] static const bool handled = (handle_signals(), true);
+        keys_ = save_settings(now);
+        if (!raw_mode_set) {
             if (echo_to > STDIN_FILENO) close(echo_to);
             echo_to = echo_descriptor();
         }
-    } else if (!mode_taken || still_own(now)) {
+    } else if (!raw_mode_set || still_own(now)) {
         // Out of line mode by another program's doing, which is not the
         // program's to take; or in the program's mode still.
-        return mode_taken;
+        return raw_mode_set;
     }
     set_own_settings();
-    return mode_taken;
+    return raw_mode_set;
 }
 
-bool taken() {
-    return mode_taken;
+bool RawMode::active() const {
+    return raw_mode_set;
 }
 
-EditingKeys editing_keys() {
-    return keys;
-}
-
-void give_back() {
-    const SignalsHeld held;
-    if (!mode_taken) return;
-    // TCSADRAIN: the last of the output goes out in the program's mode.
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
-    mode_taken = 0;
-}
-
-void echo(std::string_view shown) {
+void RawMode::echo(std::string_view shown) const {
     if (echo_to >= 0) write_all(echo_to, shown.data(), shown.size());
 }
 
-}  // namespace korvale::terminal_mode
+}  // namespace korvale
