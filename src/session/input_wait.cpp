@@ -15,8 +15,7 @@ WaitStep next_wait_step(WaitState state, const WaitLook& look) {
         return {WaitState::ContinuedInFront, WaitAction::ReportContinued};
     if (state == WaitState::ContinuedInBackground)
         return {WaitState::StoppedAgain, WaitAction::StopAgain};
-    if (!continued && look.without_raw_mode && look.input_in_front &&
-        state == WaitState::BehindWithoutRawMode)
+    if (look.without_raw_mode && look.input_in_front && state == WaitState::BehindWithoutRawMode)
         return {WaitState::Waiting, WaitAction::SetRawMode};
 
     WaitState resting = WaitState::Waiting;

@@ -40,14 +40,9 @@ std::optional<unsigned char> TerminalSession::read_byte() {
 
 std::optional<char> TerminalSession::read_first_character_unless_continued() {
     std::optional<char> first;
-    bool any_read = false;
     for (;;) {
         const InputEvent event = next_of_answer();
         if (event.kind == InputEvent::Kind::ContinuedAfterStop) {
-            if (!in_a_known_window_) {
-                answer_.show_editor_again = true;
-                continue;
-            }
             // The part passed on is read again by the next question, after
             // its prompt, as the part still in the editor is.
             answer_.read_again = std::exchange(answer_.passed_on, {});
@@ -56,10 +51,9 @@ std::optional<char> TerminalSession::read_first_character_unless_continued() {
             return std::nullopt;
         }
         if (event.kind == InputEvent::Kind::EndOfInput) {
-            if (!any_read) throw InputEnded();
-            return first.value_or(' ');
+            if (!first) throw InputEnded();
+            return first;
         }
-        any_read = true;
         if (event.byte == '\n') return first.value_or(' ');
         if (!first) first = static_cast<char>(event.byte);
     }

@@ -286,10 +286,11 @@ RawMode::~RawMode() {
             raw_mode_set = 0;
         }
     }
+    // A signal left ignored gets its own disposition back, which changes
+    // nothing.
     if (handled_) {
         for (std::size_t i = 0; i < handled_count; ++i)
-            if (handlers_before_[i].sa_handler != SIG_IGN)
-                sigaction(handled_signal(i), &handlers_before_[i], nullptr);
+            sigaction(handled_signal(i), &handlers_before_[i], nullptr);
     }
     if (echo_to > STDIN_FILENO) close(echo_to);
     echo_to = -1;

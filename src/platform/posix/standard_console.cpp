@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <optional>
 
 #include "common/fatal_error.h"
 #include "platform/posix/foreground.h"
@@ -95,10 +96,10 @@ private:
             const WaitStep step = next_wait_step(state, look);
             state = step.next;
             continuation_kept_ = holds_a_continuation(state);
-            look = {};
+            std::optional<WaitLook> polled = WaitLook{};
             switch (step.action) {
-                case WaitAction::Poll: look = poll_once(-1); break;
-                case WaitAction::PollBriefly: look = poll_once(brief_wait_ms); break;
+                case WaitAction::Poll: polled = poll_once(-1); break;
+                case WaitAction::PollBriefly: polled = poll_once(brief_wait_ms); break;
                 case WaitAction::SleepBriefly: sleep_briefly(); break;
                 case WaitAction::StopAgain: kill(0, SIGTTIN); break;
                 case WaitAction::ReportContinued:
@@ -107,21 +108,19 @@ private:
                 case WaitAction::Read: return WaitEnd::Readable;
                 case WaitAction::SetRawMode: return WaitEnd::CameToFront;
             }
-            if (poll_failed_) {
-                poll_failed_ = false;
-                return WaitEnd::Readable;
-            }
+            if (!polled) return WaitEnd::Readable;
+            look = *polled;
         }
     }
 
     // A poll of standard input and the self-pipe. A signal that cuts it
-    // short (a resize, say) finds nothing; any other failure ends the wait,
-    // and the read that follows reports it.
-    WaitLook poll_once(int timeout_ms) {
+    // short (a resize, say) finds nothing; any other failure gives nothing
+    // at all, which ends the wait, and the read that follows reports it.
+    std::optional<WaitLook> poll_once(int timeout_ms) {
         pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {sigcont_.read_end(), POLLIN, 0}};
         WaitLook found;
         if (::poll(waits, 2, timeout_ms) < 0) {
-            poll_failed_ = errno != EINTR;
+            if (errno != EINTR) return std::nullopt;
             return found;
         }
         found.sigcont_noted = waits[1].revents != 0 && sigcont_.drain();
@@ -140,7 +139,6 @@ private:
     RawMode raw_mode_;
     const bool on_a_terminal_ = isatty(STDIN_FILENO) == 1;
     bool continuation_kept_ = false;
-    bool poll_failed_ = false;
     char buffer_[4096];  // bytes as read, not yet handed on
     std::size_t size_ = 0;
     std::size_t next_ = 0;
